@@ -1,0 +1,19 @@
+#pragma once
+// Settings of the script runtime that scripts can read and write.
+#include <string>
+#include <vector>
+
+class LuaConst {
+public:
+    // Platform folder name; also part of the storage roots.
+    static inline std::string osDir = "Android";
+    static inline bool useReleaseResource = false;
+    static inline bool useReleaseLua = false;
+    static inline bool useReleaseConfig = false;
+
+    // The runtime's own settings, set by the host before the scripts start.
+    // Folder that holds "Main.lua" and every module it requires.
+    static inline std::string luaDir;
+    // Arguments for the scripts, given to them as the global table `arg` (arg[1] .. arg[n]).
+    static inline std::vector<std::string> scriptArgs;
+};

@@ -1,0 +1,17 @@
+#include "engine/assets/TextAsset.h"
+
+#include "engine/core/TypeInfo.h"
+
+namespace engine {
+
+const TypeInfo& TextAsset::StaticType() {
+    static const TypeInfo& type = [] {
+        auto b = TypeInfo::Build<TextAsset, Object>("TextAsset");
+        b
+         .ReadOnlyProperty("text", [](const TextAsset& t) { return t.text(); });
+        return std::move(b).Done();
+    }();
+    return type;
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// The engine's object store and the lifecycle machinery behind GameObject, Component,
+// Destroy and Instantiate: per-phase lists of running components, pending Starts, the
+// end-of-frame destruction queue. The frame driver calls the Run* functions in frame order.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class SceneData;
+class Transform;
+class TypeInfo;
+
+class Lifecycle {
+public:
+    // A new object outside any scene (no lifecycle until it is placed in a live scene).
+    static GameObject* NewObject(std::string name, const TypeInfo* transformType);
+    // Puts a detached tree at the end of a scene's roots (the active scene when null) and
+    // starts its lifecycle if the scene is live.
+    static void PlaceRoot(GameObject* root, SceneData* scene);
+    // Recomputes activeInHierarchy of the subtree and runs Awake/OnEnable/OnDisable.
+    static void RefreshActivation(GameObject* go);
+    // Brings one component's running state in line with its object and enabled flag.
+    static void RefreshComponent(Component* c);
+
+    static void RunPendingStarts();
+    static void RunPhase(FramePhase phase);
+    static void RunApplicationQuit();
+    // Destroys what Destroy() queued and what is due by now.
+    static void RunEndOfFrame();
+
+    static void QueueDestroy(Object* object, float delay);
+    static void DestroyImmediate(Object* object);
+    // Everything: scenes' objects, and templates too when asked.
+    static void DestroyAll(bool includeTemplates);
+
+    // Scaled time the frame driver last reported; delays of Destroy count on it.
+    static void SetTime(double now);
+    static double Now();
+    // True while the frame driver runs a frame.
+    static void SetInFrame(bool inFrame);
+    static bool InFrame();
+
+    static std::size_t ObjectCount();
+    static std::size_t RunningCount(FramePhase phase);
+    static std::size_t PendingDestroyCount();
+
+    // Sets the scene of a whole subtree.
+    static void SetSceneOfTree(GameObject* go, SceneData* scene);
+    static Ref<GameObject> CloneTree(GameObject* original);
+
+private:
+    friend class GameObject;
+    static void Register(Component* c);
+    static void Unregister(Component* c);
+    static void Compact(int phase);
+    static void DestroyGameObjectNow(GameObject* go);
+    static void DestroyComponentNow(Component* c);
+    static void DeleteTree(GameObject* go);
+
+};
+
+} // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/core/Object.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/SceneData.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/log/Debug.h"
+
+namespace engine {
+
+ObjectHandle ObjectRegistry::Acquire(Object* object) {
+    std::uint32_t index;
+    if (freeHead_ != UINT32_MAX) {
+        index = freeHead_;
+        freeHead_ = slots_[index].nextFree;
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
+    }
+    Slot& s = slots_[index];
+    s.object = object;
+    ++live_;
+    return ObjectHandle{index, s.generation};
+}
+
+void ObjectRegistry::Release(ObjectHandle h) noexcept {
+    if (h.index >= slots_.size()) return;
+    Slot& s = slots_[h.index];
+    if (s.generation != h.generation) return;
+    s.object = nullptr;
+    // Generation 0 is reserved for empty handles.
+    if (++s.generation == 0) s.generation = 1;
+    s.nextFree = freeHead_;
+    freeHead_ = h.index;
+    --live_;
+}
+
+namespace {
+int nextInstanceId = 1;
+}
+
+Object::Object() : instanceId_(nextInstanceId++), handle_(ObjectRegistry::Acquire(this)) {}
+
+Object::~Object() { ObjectRegistry::Release(handle_); }
+
+const TypeInfo& Object::StaticType() {
+    static const TypeInfo& type = TypeInfo::Build<Object, Object>("Object")
+                                      .Property("name", &Object::name, &Object::SetName)
+                                      .NotSerialized();
+    return type;
+}
+
+const TypeInfo& Object::GetTypeInfo() const { return StaticType(); }
+
+bool Object::IsA(const TypeInfo& type) const { return GetTypeInfo().IsA(type); }
+
+void Object::Destroy(Object* object, float delay) {
+    if (!object) return;
+    if (dynamic_cast<GameObject*>(object) || dynamic_cast<Component*>(object)) {
+        Lifecycle::QueueDestroy(object, delay);
+        return;
+    }
+    object->OnDestroyRequested();
+}
+
+void Object::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (dynamic_cast<GameObject*>(object) || dynamic_cast<Component*>(object)) {
+        Lifecycle::DestroyImmediate(object);
+        return;
+    }
+    object->OnDestroyRequested();
+}
+
+Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* parent, bool instantiateInWorldSpace) {
+    GameObject* source = original.get();
+    if (!source) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    Ref<GameObject> copy = Lifecycle::CloneTree(source);
+    GameObject* go = copy.get();
+    if (!go) return nullptr;
+    Transform* t = go->transform();
+    if (parent) {
+        if (instantiateInWorldSpace) {
+            // The copy keeps the original's world placement.
+            Vector3 p = source->transform()->position();
+            Quaternion r = source->transform()->rotation();
+            t->LinkUnder(parent, parent->childCount());
+            t->SetPositionAndRotation(p, r);
+        } else {
+            t->LinkUnder(parent, parent->childCount());
+        }
+        Lifecycle::SetSceneOfTree(go, parent->gameObject()->scene_);
+        Lifecycle::RefreshActivation(go);
+    } else {
+        Lifecycle::PlaceRoot(go, nullptr);
+    }
+    return copy;
+}
+
+Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vector3& position, const Quaternion& rotation,
+                                    Transform* parent) {
+    GameObject* source = original.get();
+    if (!source) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    Ref<GameObject> copy = Lifecycle::CloneTree(source);
+    GameObject* go = copy.get();
+    if (!go) return nullptr;
+    Transform* t = go->transform();
+    if (parent) {
+        t->LinkUnder(parent, parent->childCount());
+        t->SetPositionAndRotation(position, rotation);
+        Lifecycle::SetSceneOfTree(go, parent->gameObject()->scene_);
+        Lifecycle::RefreshActivation(go);
+    } else {
+        t->SetLocalPositionAndRotation(position, rotation);
+        Lifecycle::PlaceRoot(go, nullptr);
+    }
+    return copy;
+}
+
+Ref<Component> Object::Instantiate(const Ref<Component>& original, Transform* parent) {
+    Component* source = original.get();
+    if (!source) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    GameObject* sourceGo = source->gameObject();
+    std::size_t index = 0;
+    while (index < sourceGo->componentCount() && sourceGo->GetComponentAtIndex(index) != source) ++index;
+    Ref<GameObject> copy = Instantiate(Ref<GameObject>(sourceGo), parent, false);
+    if (!copy) return nullptr;
+    return Ref<Component>(copy->GetComponentAtIndex(index));
+}
+
+void Object::DontDestroyOnLoad(Object* object) {
+    if (!object) return;
+    GameObject* go = dynamic_cast<GameObject*>(object);
+    if (!go)
+        if (auto* c = dynamic_cast<Component*>(object)) go = c->gameObject();
+    if (!go) return;
+    if (go->transform()->parent()) {
+        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        return;
+    }
+    SceneManager::MoveToDontDestroyOnLoad(go);
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// Reader and writer of scene-object files: JSON object trees (see docs/formats.md).
+//   {"name": "Root", "active": true, "layer": 0, "tag": "Untagged",
+//    "transform": {"position": [0,0,0], "rotation": [0,0,0,1], "scale": [1,1,1]},
+//    "rect": {...RectTransform members...},
+//    "components": [{"type": "Image", "fillAmount": 1.0}], "children": [ ... ]}
+// Every key is optional. Unknown keys, component types and members, values of the wrong
+// kind and malformed JSON fail the whole load with an error naming the file and the member.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class SceneData;
+
+class SceneObjectFile {
+public:
+    // Reads a template (an object tree held outside any scene). Logs the error and returns
+    // null on failure; `error` receives the same text when given.
+    static Ref<GameObject> LoadTemplate(const std::string& filePath, std::string* error = nullptr);
+    // The same from text; `label` names the source in messages.
+    static Ref<GameObject> ParseTemplate(std::string_view text, const std::string& label,
+                                         std::string* error = nullptr);
+
+    // A scene file's name and its root trees, built outside any scene (the caller places
+    // them). Nothing is left behind on failure.
+    struct SceneContent {
+        std::string name;
+        std::vector<GameObject*> roots;
+    };
+    static bool ParseScene(std::string_view text, const std::string& label, SceneContent& out, std::string& error);
+
+    // The tree as JSON text in the same format (members that differ from a fresh object of
+    // the same type are written).
+    static std::string Write(const GameObject& root, int indent = 2);
+
+    // Reads a whole file into `text`; false when it cannot be read.
+    static bool ReadFile(const std::string& path, std::string& text);
+};
+
+} // namespace engine

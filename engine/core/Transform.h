@@ -1,0 +1,118 @@
+#pragma once
+// Position, rotation and scale of a GameObject and its place in the hierarchy. World
+// values are cached and recomputed when the local values of the object or of an ancestor
+// change. Subclasses (RectTransform) may add layout data; a GameObject has exactly one
+// Transform, of whichever class.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Matrix4x4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+enum class Space { World = 0, Self = 1 };
+
+class Transform : public Component {
+    ENGINE_OBJECT(Transform, Component)
+
+    Transform() = default;
+    ~Transform() override;
+
+    Transform* parent() const noexcept { return parent_; }
+    // Null parent makes the object a root of its scene. With worldPositionStays the world
+    // position, rotation and (as far as possible) scale are kept; otherwise the local ones.
+    // Refused (with an error) when `parent` is this object or one of its descendants.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root() const;
+    bool IsChildOf(const Transform* ancestor) const;  // true for itself, like the engines
+
+    int childCount() const noexcept { return static_cast<int>(children_.size()); }
+    // Null when out of range.
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the valid range
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    void DetachChildren();
+    // Child at a "a/b/c" path below this one, inactive objects included; null when absent.
+    Transform* Find(std::string_view path) const;
+
+    Vector3 localPosition() const noexcept { return localPosition_; }
+    void SetLocalPosition(const Vector3& v);
+    Quaternion localRotation() const noexcept { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q);
+    Vector3 localScale() const noexcept { return localScale_; }
+    void SetLocalScale(const Vector3& v);
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler)); }
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& v);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(const Vector3& euler) { SetRotation(Quaternion::Euler(euler)); }
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+    // Product of the local scales up the hierarchy (exact without rotated non-uniform scale).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    void SetForward(const Vector3& v) { SetRotation(Quaternion::LookRotation(v)); }
+    void SetRight(const Vector3& v) { SetRotation(Quaternion::FromToRotation(Vector3::right(), v)); }
+    void SetUp(const Vector3& v) { SetRotation(Quaternion::FromToRotation(Vector3::up(), v)); }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
+
+    Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 InverseTransformVector(const Vector3& v) const;
+
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
+    void LookAt(const Transform* target, const Vector3& worldUp = Vector3::up());
+    void Rotate(const Vector3& eulers, Space relativeTo = Space::Self);
+    void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo = Space::Self) {
+        Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo);
+    }
+    void Rotate(const Vector3& axis, float angle, Space relativeTo);
+    void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void Translate(const Vector3& translation, const Transform* relativeTo);
+
+protected:
+    // Hooks for subclasses: after the parent changed, after the list of children changed.
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
+    // After this transform took the place of `previous` (AddComponent of a Transform class).
+    virtual void OnReplacedTransform(const Transform& previous) { (void)previous; }
+
+private:
+    friend class GameObject;
+    friend class Lifecycle;
+    friend class SceneManager;
+    void MarkDirty() const;
+    void UpdateWorld() const;
+    // Hierarchy links only; no scene bookkeeping, no activation.
+    void LinkUnder(Transform* parent, int index);
+    void Unlink();
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0.0f, 0.0f, 0.0f};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    mutable Matrix4x4 localToWorld_ = Matrix4x4::identity();
+    mutable Quaternion worldRotation_{};
+    mutable bool dirty_ = true;
+};
+
+} // namespace engine

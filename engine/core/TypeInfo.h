@@ -1,0 +1,220 @@
+#pragma once
+// One description per class. Each engine class that files, copies or scripts see declares
+// its members once, next to the class:
+//
+//   const TypeInfo& Image::StaticType() {
+//       static const TypeInfo& type = TypeInfo::Build<Image, Graphic>("Image")
+//           .Field("fillAmount", &Image::fillAmount)
+//           .Property("sprite", &Image::sprite, &Image::SetSprite)
+//           .Field("cachedSize", &Image::cachedSize).NotSerialized();
+//       return type;
+//   }
+//
+// That description drives loading from scene-object files, Instantiate's copy, the Lua
+// properties, and the error messages that name a bad member. Descriptions enter the
+// TypeRegistry (lookup by type name) when StaticType() first runs; RegisterCoreTypes() and the
+// other layers' Register* functions run them explicitly, so nothing depends on static
+// initialisers that a static library link may drop.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class TypeInfo;
+
+struct MemberInfo {
+    std::string name;
+    ValueKind kind = ValueKind::Nil;
+    // For Object members (and lists of them): the type the reference must have, when known.
+    const TypeInfo* objectType = nullptr;
+    // For List members: the kind of the elements.
+    ValueKind elementKind = ValueKind::Nil;
+    // For Asset members: the asset type name the asset layer should resolve to ("Sprite").
+    std::string assetType;
+    // Read and written by files and by Instantiate's copy. Derived values (world position,
+    // Euler angles) are described for scripts but not serialized.
+    bool serialized = true;
+    bool readOnly = false;
+
+    std::function<Value(const Object&)> get;
+    // Returns false when the value has the wrong kind (nothing is changed then).
+    std::function<bool(Object&, const Value&)> set;
+};
+
+class TypeInfo {
+public:
+    using Factory = std::unique_ptr<Object> (*)();
+
+    const std::string& name() const { return name_; }
+    const TypeInfo* base() const { return base_; }
+    bool IsA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base_)
+            if (t == &other) return true;
+        return false;
+    }
+    bool IsComponent() const { return isComponent_; }
+    bool IsTransform() const;
+    // Null for abstract classes and classes only the engine may create.
+    Factory factory() const { return factory_; }
+    std::unique_ptr<Object> Create() const { return factory_ ? factory_() : nullptr; }
+    // FramePhase bits the class overrides.
+    std::uint32_t phases() const { return phases_; }
+
+    // Own members in declaration order.
+    const std::vector<MemberInfo>& members() const { return members_; }
+    // Members of the whole chain, bases first.
+    std::vector<const MemberInfo*> AllMembers() const;
+    // Looks in this class and then its bases.
+    const MemberInfo* FindMember(std::string_view name) const;
+
+    template <class T, class Base>
+    class Builder;
+    template <class T, class Base>
+    static Builder<T, Base> Build(std::string name);
+
+    // For classes described by hand (no C++ type): the script layer, tests.
+    TypeInfo(std::string name, const TypeInfo* base, Factory factory, bool isComponent, std::uint32_t phases)
+        : name_(std::move(name)), base_(base), factory_(factory), isComponent_(isComponent), phases_(phases) {}
+    void AddMember(MemberInfo member) { members_.push_back(std::move(member)); }
+
+private:
+    std::string name_;
+    const TypeInfo* base_ = nullptr;
+    Factory factory_ = nullptr;
+    bool isComponent_ = false;
+    std::uint32_t phases_ = 0;
+    std::vector<MemberInfo> members_;
+};
+
+class TypeRegistry {
+public:
+    // Takes ownership and indexes by name. A second type with a taken name is refused with
+    // an error (the first one stays); the refused description is still kept alive.
+    static const TypeInfo& Register(std::unique_ptr<TypeInfo> type);
+    static const TypeInfo* Find(std::string_view name);
+    static std::vector<const TypeInfo*> All();
+};
+
+// Registers Object, GameObject, Component, Behaviour and Transform. Idempotent.
+void RegisterCoreTypes();
+
+namespace detail {
+template <class M>
+struct MemberTypeInfo {
+    static const TypeInfo* ObjectType() { return nullptr; }
+    static constexpr ValueKind elementKind = ValueKind::Nil;
+};
+template <class U>
+struct MemberTypeInfo<Ref<U>> {
+    static const TypeInfo* ObjectType() {
+        if constexpr (requires { U::StaticType(); }) return &U::StaticType();
+        else return nullptr;
+    }
+    static constexpr ValueKind elementKind = ValueKind::Nil;
+};
+template <class E>
+struct MemberTypeInfo<std::vector<E>> {
+    static const TypeInfo* ObjectType() { return MemberTypeInfo<E>::ObjectType(); }
+    static constexpr ValueKind elementKind = ValueTraits<E>::kind;
+};
+template <>
+struct MemberTypeInfo<Value::List> {
+    static const TypeInfo* ObjectType() { return nullptr; }
+    static constexpr ValueKind elementKind = ValueKind::Nil;
+};
+} // namespace detail
+
+template <class T, class Base>
+class TypeInfo::Builder {
+public:
+    explicit Builder(std::unique_ptr<TypeInfo> info) : info_(std::move(info)) {}
+    Builder(Builder&&) = default;
+
+    // A data member read and written directly.
+    template <class M>
+    Builder& Field(std::string name, M T::*field) {
+        MemberInfo m = Describe<M>(std::move(name));
+        m.get = [field](const Object& o) { return ValueTraits<M>::To(static_cast<const T&>(o).*field); };
+        m.set = [field](Object& o, const Value& v) { return ValueTraits<M>::From(v, static_cast<T&>(o).*field); };
+        info_->members_.push_back(std::move(m));
+        return *this;
+    }
+
+    // A getter and a setter (member functions or anything callable with the object).
+    template <class Getter, class Setter>
+    Builder& Property(std::string name, Getter getter, Setter setter) {
+        using M = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
+        MemberInfo m = Describe<M>(std::move(name));
+        m.get = [getter](const Object& o) { return ValueTraits<M>::To(std::invoke(getter, static_cast<const T&>(o))); };
+        m.set = [setter](Object& o, const Value& v) {
+            M value{};
+            if (!ValueTraits<M>::From(v, value)) return false;
+            std::invoke(setter, static_cast<T&>(o), std::move(value));
+            return true;
+        };
+        info_->members_.push_back(std::move(m));
+        return *this;
+    }
+
+    // Read-only: visible to scripts, never written by files or copies.
+    template <class Getter>
+    Builder& ReadOnlyProperty(std::string name, Getter getter) {
+        using M = std::remove_cvref_t<std::invoke_result_t<Getter, const T&>>;
+        MemberInfo m = Describe<M>(std::move(name));
+        m.get = [getter](const Object& o) { return ValueTraits<M>::To(std::invoke(getter, static_cast<const T&>(o))); };
+        m.set = [](Object&, const Value&) { return false; };
+        m.readOnly = true;
+        m.serialized = false;
+        info_->members_.push_back(std::move(m));
+        return *this;
+    }
+
+    // Modifiers of the member declared last.
+    Builder& NotSerialized() {
+        info_->members_.back().serialized = false;
+        return *this;
+    }
+    Builder& AssetType(std::string typeName) {
+        info_->members_.back().assetType = std::move(typeName);
+        return *this;
+    }
+
+    operator const TypeInfo&() && { return TypeRegistry::Register(std::move(info_)); }
+    const TypeInfo& Done() && { return TypeRegistry::Register(std::move(info_)); }
+
+private:
+    template <class M>
+    MemberInfo Describe(std::string name) {
+        MemberInfo m;
+        m.name = std::move(name);
+        m.kind = ValueTraits<M>::kind;
+        m.objectType = detail::MemberTypeInfo<M>::ObjectType();
+        m.elementKind = detail::MemberTypeInfo<M>::elementKind;
+        return m;
+    }
+    std::unique_ptr<TypeInfo> info_;
+};
+
+template <class T, class Base>
+TypeInfo::Builder<T, Base> TypeInfo::Build(std::string name) {
+    static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
+    Factory factory = nullptr;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        factory = +[]() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
+    const TypeInfo* base = nullptr;
+    if constexpr (!std::is_same_v<T, Base>) base = &Base::StaticType();
+    auto info = std::make_unique<TypeInfo>(std::move(name), base, factory, std::is_base_of_v<Component, T>,
+                                           detail::OverriddenPhases<T>());
+    return Builder<T, Base>(std::move(info));
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// An input source driven by a script of events at given frames: what tests and the
+// command line (`--keys FRAME:KEY,...`) use to play input headless.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class ScriptedInput : public InputSource {
+public:
+    // Key down at `frame`, held for `holdFrames` frames, up at frame + holdFrames.
+    void PressKey(int frame, KeyCode key, int holdFrames = 1);
+    void KeyDown(int frame, KeyCode key);
+    void KeyUp(int frame, KeyCode key);
+    // Mouse button 0..6 as a press, like PressKey.
+    void ClickMouse(int frame, int button, int holdFrames = 1);
+    void SetPointer(int frame, Vector2 position);
+    // Wheel movement during `frame` ("Mouse ScrollWheel" reads delta in that frame only).
+    void Scroll(int frame, float delta);
+    void TouchBegin(int frame, int fingerId, Vector2 position);
+    void TouchMove(int frame, int fingerId, Vector2 position);
+    void TouchEnd(int frame, int fingerId, Vector2 position);
+    void TouchCancel(int frame, int fingerId);
+    void Add(int frame, const InputEvent& e);
+
+    // Adds presses from "FRAME:KEY[:HOLD],..." such as "10:Escape,30:Space:5".
+    // On a bad entry nothing is added and `error` names the entry.
+    bool AddKeys(std::string_view spec, std::string& error);
+
+    void Poll(int frame, std::vector<InputEvent>& out) override;
+    bool Finished() const { return next_ >= events_.size(); }
+    void Clear();
+
+private:
+    struct Timed {
+        int frame;
+        long order;  // insertion order, so events of one frame keep theirs
+        InputEvent event;
+    };
+    std::vector<Timed> events_;
+    std::size_t next_ = 0;
+    long counter_ = 0;
+    bool sorted_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Runs frames. One frame, in order:
+//   input for the frame (Input::BeginFrame), time advance, pending Starts, fixed steps
+//   (FixedUpdate of every running component, then the fixed-step hooks), pending Starts of
+//   components added meanwhile, Update, tween step, step tasks, asynchronous scene
+//   operations, LateUpdate, end-of-frame destruction.
+// Simulated time advances by exactly 1/targetFrameRate per frame and runs as fast as it can;
+// real time sleeps to the target rate and measures the real deltas.
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Callback.h"
+
+namespace engine {
+
+enum class TimeMode { Simulated = 0, Realtime = 1 };
+
+class FrameDriver {
+public:
+    using StepTask = std::function<bool()>;
+
+    static void SetTimeMode(TimeMode mode);
+    static TimeMode timeMode();
+    // Frames per second; <= 0 means "use Application.targetFrameRate, or 60 when that is -1".
+    static void SetTargetFrameRate(int fps);
+    static int targetFrameRate();
+
+    static void RunFrame();
+    // Runs up to `frames` frames; stops early when the application asked to quit.
+    // Returns the number of frames run.
+    static int Run(int frames);
+    // Runs until `seconds` of unscaled time have passed (or quit was requested).
+    static int Run(double seconds);
+
+    // Called each frame after Update until it returns false. Returns an id for StopStepTask.
+    // Tasks added while tasks run start on the next frame.
+    static std::uint64_t StartStepTask(StepTask task);
+    static bool StopStepTask(std::uint64_t id);
+    static std::size_t stepTaskCount();
+
+    // OnApplicationQuit on every component, then everything is destroyed.
+    static void Shutdown();
+    // Shutdown plus time, scenes, registrations, hooks and settings back to the start.
+    static void Reset();
+
+    // Hooks for the host program and subsystems.
+    static inline Callback<> beforeFrame;
+    static inline Callback<> afterFrame;
+    // After FixedUpdate of the components, in every fixed step (physics).
+    static inline Callback<> fixedStep;
+};
+
+} // namespace engine

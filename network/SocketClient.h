@@ -1,0 +1,79 @@
+#pragma once
+// One TCP connection to the game server: asynchronous connect and read loop on the socket
+// completion threads, reassembly of frames, synchronous writes from the main thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "network/DisType.h"
+
+// Where a connection reports; NetworkManager in the game, a recorder in tests.
+// Both calls come from a socket completion thread.
+class SocketSink {
+public:
+    virtual ~SocketSink() = default;
+    virtual void OnConnected(const std::string& ip, int port) = 0;
+    virtual void OnReceivedMessage(std::uint16_t op, std::string bytes) = 0;
+};
+
+class SocketClient : public std::enable_shared_from_this<SocketClient> {
+public:
+    using DisconnectCall = std::function<void(const std::string& ip, int port, DisType disType,
+                                              const std::string& text)>;
+
+    static constexpr std::size_t MAX_READ = 65535;
+    static constexpr int kSendTimeoutMs = 100000;
+    static constexpr int kReceiveTimeoutMs = 100000;
+
+    // Handlers keep the client alive, so it must be owned by a shared_ptr.
+    static std::shared_ptr<SocketClient> Create(SocketSink& sink);
+    ~SocketClient();
+
+    void OnRegister();
+    // Closes with Initiative ("SocketClient:OnRemove").
+    void OnRemove();
+
+    // Returns at once; the outcome arrives through the sink and disconnectCall. A connection
+    // still open on this client is closed first, silently, and delivers nothing more.
+    void SendConnect(const std::string& ip, int port, DisconnectCall disconnectCall);
+    // Writes one frame synchronously (op's low 16 bits). A body over 65533 bytes is refused with
+    // an error line; a client that is not connected sends nothing. A failed write throws.
+    void SendMessage(int op, std::string_view msg);
+    // Ends the connection (if any) and reports "<DisType>:<msg>" through disconnectCall.
+    void Close(DisType disType, const std::string& msg);
+
+    bool IsConnected() const;
+    std::string ip() const;
+    int port() const;
+    // Bytes of an incomplete frame held for the next read.
+    std::size_t BufferedBytes() const;
+
+private:
+    struct Connection;
+    explicit SocketClient(SocketSink& sink);
+
+    void BeginConnect(const std::shared_ptr<Connection>& conn);
+    void OnConnectCompleted(const std::shared_ptr<Connection>& conn, const std::error_code& ec);
+    void BeginRead(const std::shared_ptr<Connection>& conn);
+    void OnReadCompleted(const std::shared_ptr<Connection>& conn, const std::error_code& ec,
+                         std::size_t bytesRead);
+    // Closes only when `conn` is still this client's connection: a replaced or closed
+    // connection reports nothing.
+    void CloseIfCurrent(const std::shared_ptr<Connection>& conn, DisType disType, const std::string& msg);
+    void Report(DisconnectCall call, const std::string& ip, int port, DisType disType,
+                const std::string& msg);
+    void WriteAll(Connection& conn, const std::uint8_t* data, std::size_t size);
+
+    SocketSink& sink_;
+    // Guards the fields below and every use of the socket (the connection's stream lock).
+    mutable std::mutex mutex_;
+    std::shared_ptr<Connection> client_;
+    DisconnectCall disconnectCall_;
+    std::string ip_;
+    int port_ = 0;
+    std::vector<std::uint8_t> writeStream_;
+};

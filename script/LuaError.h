@@ -1,0 +1,57 @@
+#pragma once
+// Errors raised by scripts, and the link that tells kept handles whether their state lives.
+#include <lua.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace script {
+
+// A Lua error seen from C++: the Lua message followed by a traceback.
+class LuaError : public std::runtime_error {
+public:
+    explicit LuaError(const std::string& what) : std::runtime_error(what) {}
+};
+
+namespace detail {
+
+// Shared by a LuaState and every handle made from it. When the state closes, `L` becomes
+// null: handles kept by C++ (delegate entries, hooks) then do nothing instead of touching
+// a freed state.
+struct StateLink {
+    lua_State* L = nullptr;
+    int tracebackRef = LUA_NOREF;  // message handler for protected calls
+};
+
+// The link of a state made by LuaState, or null for a state made elsewhere.
+std::shared_ptr<StateLink> GetStateLink(lua_State* L);
+
+// A registry reference that is released when its last copy goes, if the state still lives.
+class RegistryRef {
+public:
+    RegistryRef(std::shared_ptr<StateLink> link, int ref) : link_(std::move(link)), ref_(ref) {}
+    ~RegistryRef() {
+        if (link_ && link_->L && ref_ != LUA_NOREF && ref_ != LUA_REFNIL) luaL_unref(link_->L, LUA_REGISTRYINDEX, ref_);
+    }
+    RegistryRef(const RegistryRef&) = delete;
+    RegistryRef& operator=(const RegistryRef&) = delete;
+
+    // Pops the value on top of L's stack into a new reference.
+    static std::shared_ptr<RegistryRef> FromTop(lua_State* L);
+
+    lua_State* L() const { return link_ ? link_->L : nullptr; }
+    int ref() const { return ref_; }
+    const std::shared_ptr<StateLink>& link() const { return link_; }
+    void Push(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, ref_); }
+
+private:
+    std::shared_ptr<StateLink> link_;
+    int ref_;
+};
+
+// Pops the error message of a failed protected call and throws it as a LuaError.
+[[noreturn]] void ThrowTop(lua_State* L);
+
+} // namespace detail
+} // namespace script

@@ -1,0 +1,66 @@
+#include "sdk/DefaultJavaSide.h"
+
+#include "engine/log/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/JavaBridge.h"
+#include "sdk/SDKInterface.h"
+
+#include <filesystem>
+#include <system_error>
+
+using engine::JavaException;
+using engine::JavaValue;
+
+namespace {
+
+// Exactly one argument of the Java type the method declares, or the error a JNI call with a
+// wrong signature would raise.
+template <class T>
+const T& OneArgument(const std::vector<JavaValue>& args, const char* method, const char* javaType) {
+    if (args.size() != 1 || !std::holds_alternative<T>(args[0]))
+        throw JavaException(std::string("java.lang.NoSuchMethodError: no static method \"") + method + "(" +
+                            javaType + ")\" matching the given arguments");
+    return std::get<T>(args[0]);
+}
+
+std::shared_ptr<engine::JavaObject> MakeActivity() {
+    auto activity = std::make_shared<engine::JavaObject>("org.pennacrest.engine.HeadlessActivity");
+    for (const char* name : {"login", "logout", "switchAccount", "addGameEvent"}) {
+        activity->SetMethod(name, [](const std::vector<JavaValue>&) { return JavaValue{}; });
+    }
+    activity->SetMethod("IsInitSuccess", [](const std::vector<JavaValue>&) { return JavaValue{true}; });
+    activity->SetMethod("getSDKInfo", [](const std::vector<JavaValue>&) { return JavaValue{std::string("{}")}; });
+    activity->SetMethod("getIMEI", [](const std::vector<JavaValue>&) { return JavaValue{std::string()}; });
+    // Expansion files ship beside the packaged content in a headless install.
+    activity->SetMethod("getObbPath", [](const std::vector<JavaValue>&) {
+        return JavaValue{engine::Application::streamingAssetsPath()};
+    });
+    return activity;
+}
+
+} // namespace
+
+void InstallDefaultJavaSide(const std::string& dataRoot) {
+    namespace fs = std::filesystem;
+    engine::JavaBridge::RegisterStaticField(engine::kJavaPlayerClass, "currentActivity", MakeActivity());
+
+    const std::string tool = std::string(SDKInterface::kJavaPackage) + "PermissionTool";
+    engine::JavaBridge::RegisterStaticField(tool, "sCurrentActivity");
+    engine::JavaBridge::RegisterStaticMethod(tool, "CreateSDCardDir", [dataRoot](const std::vector<JavaValue>& args) {
+        const std::string& name = OneArgument<std::string>(args, "CreateSDCardDir", "String");
+        // One folder name, never a path: the answer must stay under the data root.
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+            return JavaValue{std::string()};
+        const fs::path dir = fs::path(dataRoot) / name;
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir, ec)) return JavaValue{std::string()};
+        return JavaValue{fs::absolute(dir, ec).generic_string() + "/"};
+    });
+    engine::JavaBridge::RegisterStaticMethod(tool, "RestartGame", [](const std::vector<JavaValue>& args) {
+        const std::int32_t code = OneArgument<std::int32_t>(args, "RestartGame", "int");
+        engine::Debug::Log("PermissionTool.RestartGame(" + std::to_string(code) + "): quitting the headless run");
+        engine::Application::Quit();
+        return JavaValue{};
+    });
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The one door between the game and the phone's platform code: the platform variant, the
+// generic string channel to the application's own Java code, a few device queries and the
+// analytics events. Main thread only.
+#include "engine/platform/JavaBridge.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SDKInterface {
+public:
+    // Package of the application's own Java classes, for static calls.
+    static constexpr const char* kJavaPackage = "com.HM.Hollowmere.";
+
+    virtual ~SDKInterface() = default;
+
+    // The platform's variant, made on first use from the engine's platform; it lives for the
+    // whole process.
+    static SDKInterface* GetInstance();
+    // True only while no bridge exists yet.
+    static bool Running();
+    // Drops the bridge so that the next GetInstance makes the variant of the current platform.
+    // For hosts and tests that switch platforms.
+    static void ResetInstance();
+
+    static void CopyString(const std::string& str);
+
+    // Not used by the framework; scripts read and write it.
+    static inline std::string packageName;
+
+    // Analytics: "不带参数自定义事件  = " and the key as two log lines, then the event.
+    static void CustomEvent(const std::string& key);
+    // Sends the event named `key` with blanks turned into "_", carrying {lableKey: lableVaule}
+    // when both are non-empty and no labels otherwise.
+    static void CustomEvent(const std::string& key, const std::string& lableKey, const std::string& lableVaule);
+    using Labels = std::map<std::string, std::string>;
+    // Where analytics events go: the advertising and services SDK installs its sender here.
+    // Without one, events are dropped after the log lines.
+    using AnalyticsSender = std::function<void(const std::string& key, const Labels* labels)>;
+    static void SetAnalyticsSender(AnalyticsSender sender);
+
+    virtual void Init();
+
+    // Generic channel: a Java method of the current activity taking one JSON string.
+    virtual void SDKCall(const std::string& funcName, const std::string& json);
+    template <class T>
+    T SDKCall(const std::string& funcName, const std::string& json) {
+        return engine::JavaResultAs<T>(SDKCallValue(funcName, json));
+    }
+    bool SDKCall_Bool(const std::string& funcName, const std::string& json) { return SDKCall<bool>(funcName, json); }
+    float SDKCall_Float(const std::string& funcName, const std::string& json) {
+        return SDKCall<float>(funcName, json);
+    }
+    int SDKCall_Int(const std::string& funcName, const std::string& json) {
+        return SDKCall<std::int32_t>(funcName, json);
+    }
+    std::optional<std::string> SDKCall_String(const std::string& funcName, const std::string& json) {
+        return SDKCall<std::optional<std::string>>(funcName, json);
+    }
+
+    void Login(const std::string& json) { SDKCall("login", json); }
+    void Logout(const std::string& json) { SDKCall("logout", json); }
+    void SwitchAccount(const std::string& json) { SDKCall("switchAccount", json); }
+    void SendGameEvent(const std::string& json) { SDKCall("addGameEvent", json); }
+    bool IsInitSuccess() { return SDKCall_Bool("IsInitSuccess", ""); }
+    std::optional<std::string> GetSDKInfo(const std::string& json) { return SDKCall_String("getSDKInfo", json); }
+    std::optional<std::string> GetIMEI(const std::string& json) { return SDKCall_String("getIMEI", json); }
+    // Folder of the Android expansion files.
+    std::optional<std::string> GetObbPath() { return SDKCall_String("getObbPath", ""); }
+
+    // The empty string on every platform.
+    std::string GetApplicationMation(const std::string& funcName, const std::string& json);
+    // Logs "当前权限信息" + the answer and returns it (so the empty string).
+    std::string GetPermission(const std::string& permission);
+    std::int64_t GetDiskFreeSpace(const std::string& path);
+
+    // A static method of the class kJavaPackage + className (Android); the default of T elsewhere.
+    template <class T, class... A>
+    T CallStatic(const std::string& className, const std::string& funcName, A&&... args) {
+        return engine::JavaResultAs<T>(
+            CallStaticValue(className, funcName, std::vector<engine::JavaValue>{engine::JavaValue(args)...}));
+    }
+
+    // The untyped forms of the generic calls; Java null when the variant has no Java side.
+    virtual engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json);
+    virtual engine::JavaValue CallStaticValue(const std::string& className, const std::string& funcName,
+                                              const std::vector<engine::JavaValue>& args);
+
+    // Which variant this is: "Android", "iOS" or "PC".
+    virtual const char* VariantName() const { return "PC"; }
+};
+
+// Android: the generic channel reaches the current activity and the app's Java classes.
+class SDKInterfaceAndriod : public SDKInterface {
+public:
+    void Init() override;
+    void SDKCall(const std::string& funcName, const std::string& json) override;
+    engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json) override;
+    engine::JavaValue CallStaticValue(const std::string& className, const std::string& funcName,
+                                      const std::vector<engine::JavaValue>& args) override;
+    const char* VariantName() const override { return "Android"; }
+
+    // Read once from the engine's player class and kept; null while it cannot be obtained.
+    std::shared_ptr<engine::JavaObject> CurrentActivity();
+
+private:
+    std::shared_ptr<engine::JavaObject> _activity;
+};
+
+// iOS: no Java; every generic call is logged as an error.
+class SDKInterfaceIOS : public SDKInterface {
+public:
+    void Init() override;
+    void SDKCall(const std::string& funcName, const std::string& json) override;
+    engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json) override;
+    const char* VariantName() const override { return "iOS"; }
+};
+
+// Every other platform: generic calls do nothing.
+class SDKInterfacePC : public SDKInterface {};

@@ -1,0 +1,235 @@
+// SocketClient against real loopback peers: the demo server and raw sockets of the test.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/demo-server/DemoServer.h"
+#include "engine/log/Debug.h"
+#include "tests/network/LoopbackPeer.h"
+
+using namespace nettest;
+using engine::LogLevel;
+using engine::ScopedLogCapture;
+
+namespace {
+
+class SocketClientTest : public ::testing::Test {
+protected:
+    void ConnectTo(int port) {
+        client->SendConnect("127.0.0.1", port, recorder.DisconnectCall());
+    }
+    void ConnectAndAccept() {
+        std::thread accept([this] { peer.Accept(); });
+        ConnectTo(peer.port());
+        accept.join();
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    }
+    void TearDown() override { client->Close(DisType::Initiative, "test over"); }
+
+    Recorder recorder;
+    RawPeer peer;
+    std::shared_ptr<SocketClient> client = SocketClient::Create(recorder);
+};
+
+TEST_F(SocketClientTest, EchoRoundTripThroughTheDemoServer) {
+    demoserver::DemoServer server;
+    server.Start();
+    ConnectTo(server.port());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    EXPECT_EQ(recorder.connected[0], "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_TRUE(client->IsConnected());
+
+    std::string body("hello\0world", 11);
+    client->SendMessage(demoserver::kEcho, body);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 1; }));
+    EXPECT_EQ(recorder.received[0], (Received{demoserver::kEcho, body}));
+}
+
+TEST_F(SocketClientTest, TwoFramesInOneWriteArriveInOrder) {
+    ConnectAndAccept();
+    Bytes both = Frame(1, "a");
+    Bytes second = Frame(2, "bc");
+    both.insert(both.end(), second.begin(), second.end());
+    peer.Write(both);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 2; }));
+    EXPECT_EQ(recorder.received, (std::vector<Received>{{1, "a"}, {2, "bc"}}));
+}
+
+TEST_F(SocketClientTest, FrameSplitTwoOneRestOverTheSocket) {
+    ConnectAndAccept();
+    Bytes frame = Frame(77, "split body");
+    peer.Write(Bytes(frame.begin(), frame.begin() + 2));
+    ASSERT_TRUE(Eventually([&] { return client->BufferedBytes() == 2; }));
+    peer.Write(Bytes(frame.begin() + 2, frame.begin() + 3));
+    ASSERT_TRUE(Eventually([&] { return client->BufferedBytes() == 3; }));
+    EXPECT_EQ(recorder.ReceivedCount(), 0u);
+    peer.Write(Bytes(frame.begin() + 3, frame.end()));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 1; }));
+    EXPECT_EQ(recorder.received[0], (Received{77, "split body"}));
+    EXPECT_EQ(client->BufferedBytes(), 0u);
+}
+
+TEST_F(SocketClientTest, WritesOp258WithThreeByteBodyAsSevenBytes) {
+    ConnectAndAccept();
+    client->SendMessage(258, std::string("\x10\x20\x30", 3));
+    EXPECT_EQ(peer.Read(7), (Bytes{0x00, 0x05, 0x01, 0x02, 0x10, 0x20, 0x30}));
+}
+
+TEST_F(SocketClientTest, OpIsSentAsItsLow16Bits) {
+    ConnectAndAccept();
+    client->SendMessage(0x10203, "");
+    EXPECT_EQ(peer.Read(4), (Bytes{0x00, 0x02, 0x02, 0x03}));
+}
+
+TEST_F(SocketClientTest, OversizeBodyIsRefusedAndNothingIsSent) {
+    ConnectAndAccept();
+    ScopedLogCapture log;
+    client->SendMessage(9, std::string(65534, 'x'));
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "SendMessage refused: a body of 65534 bytes does not fit in a frame (at most 65533), op 9"));
+    client->SendMessage(9, std::string(65533, 'y'));
+    Bytes header = peer.Read(4);
+    EXPECT_EQ(header, (Bytes{0xFF, 0xFF, 0x00, 0x09})); // the first bytes on the wire are the second frame's
+    Bytes body = peer.Read(65533);
+    EXPECT_EQ(body, Bytes(65533, 'y'));
+}
+
+TEST_F(SocketClientTest, LengthBelowTwoClosesWithException) {
+    ConnectAndAccept();
+    Bytes bytes = Frame(3, "kept");
+    bytes.insert(bytes.end(), {0x00, 0x01, 0x00});
+    peer.Write(bytes);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    EXPECT_EQ(recorder.disconnects[0].type, DisType::Exception);
+    EXPECT_EQ(recorder.disconnects[0].text, "Exception:Invalid frame length 1");
+    EXPECT_EQ(recorder.received, (std::vector<Received>{{3, "kept"}}));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_TRUE(peer.ClientClosed());
+}
+
+TEST_F(SocketClientTest, ServerCloseIsRecvErrorAfterTheFramesBeforeIt) {
+    ConnectAndAccept();
+    for (int i = 0; i < 10; ++i) peer.Write(Frame(static_cast<std::uint16_t>(i), std::to_string(i)));
+    peer.Close();
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    EXPECT_EQ(recorder.received.size(), 10u);
+    const auto& d = recorder.disconnects[0];
+    EXPECT_EQ(d.ip, "127.0.0.1");
+    EXPECT_EQ(d.port, peer.port());
+    EXPECT_EQ(d.type, DisType::RecvError);
+    EXPECT_EQ(d.text, "RecvError:bytesRead < 1");
+}
+
+TEST_F(SocketClientTest, RefusedConnectIsConnExceptionConnFailed) {
+    ScopedLogCapture log;
+    int port = ClosedPort();
+    ConnectTo(port);
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    EXPECT_EQ(recorder.disconnects[0].type, DisType::ConnException);
+    EXPECT_EQ(recorder.disconnects[0].text, "ConnException:Conn Failed");
+    EXPECT_TRUE(recorder.connected.empty());
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "Connect to->127.0.0.1:" + std::to_string(port)));
+}
+
+TEST_F(SocketClientTest, UnresolvableHostIsConnFailed) {
+    client->SendConnect("no-such-host.invalid", 80, recorder.DisconnectCall());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    EXPECT_EQ(recorder.disconnects[0].text, "ConnException:Conn Failed");
+}
+
+TEST_F(SocketClientTest, PortOutOfRangeFailsAtOnceWithItsMessage) {
+    ScopedLogCapture log;
+    client->SendConnect("127.0.0.1", 70000, recorder.DisconnectCall());
+    ASSERT_EQ(recorder.disconnects.size(), 1u); // reported before SendConnect returned
+    EXPECT_EQ(recorder.disconnects[0].text, "ConnException:Port out of range: 70000");
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Port out of range: 70000"));
+}
+
+TEST_F(SocketClientTest, HostNameIsResolved) {
+    demoserver::DemoServer server;
+    server.Start();
+    client->SendConnect("localhost", server.port(), recorder.DisconnectCall());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1 || !recorder.disconnects.empty(); }));
+    ASSERT_EQ(recorder.connected.size(), 1u) << recorder.disconnects[0].text;
+    EXPECT_EQ(recorder.connected[0], "localhost:" + std::to_string(server.port()));
+}
+
+TEST_F(SocketClientTest, NotConnectedSendsNothingAndLogsNothing) {
+    ScopedLogCapture log;
+    client->SendMessage(1, "x");
+    EXPECT_EQ(log->Records().size(), 0u);
+}
+
+TEST_F(SocketClientTest, CloseReportsEvenWhenAlreadyClosed) {
+    ConnectAndAccept();
+    client->Close(DisType::Initiative, "first");
+    client->Close(DisType::Initiative, "second");
+    ASSERT_EQ(recorder.disconnects.size(), 2u);
+    EXPECT_EQ(recorder.disconnects[0].text, "Initiative:first");
+    EXPECT_EQ(recorder.disconnects[1].text, "Initiative:second");
+    EXPECT_TRUE(peer.ClientClosed());
+}
+
+// Reconnecting a client whose connection is open closes the old one first; it delivers nothing more.
+TEST_F(SocketClientTest, ReconnectClosesTheOldConnectionSilently) {
+    ConnectAndAccept();
+    RawPeer second;
+    std::thread accept([&] { second.Accept(); });
+    ConnectTo(second.port());
+    accept.join();
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 2; }));
+    EXPECT_TRUE(peer.ClientClosed());
+
+    try {
+        peer.Write(Frame(1, "stale"));
+    } catch (const std::exception&) {
+    }
+    second.Write(Frame(2, "fresh"));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 1; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(recorder.received, (std::vector<Received>{{2, "fresh"}}));
+    EXPECT_TRUE(recorder.disconnects.empty());
+    EXPECT_EQ(client->port(), second.port());
+}
+
+TEST_F(SocketClientTest, StalledPeerHoldsOnlyThePartialFrame) {
+    ConnectAndAccept();
+    Bytes big = Frame(5, std::string(1000, 'z'));
+    Bytes bytes = Frame(4, "whole");
+    bytes.insert(bytes.end(), big.begin(), big.begin() + 100);
+    peer.Write(bytes);
+    ASSERT_TRUE(Eventually([&] { return recorder.ReceivedCount() == 1 && client->BufferedBytes() == 100; }));
+    peer.Write(Bytes(big.begin() + 100, big.end()));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 2; }));
+    EXPECT_EQ(recorder.received[1].body, std::string(1000, 'z'));
+}
+
+TEST_F(SocketClientTest, FloodArrivesCompleteAndInOrder) {
+    demoserver::DemoServer server;
+    server.Start();
+    ConnectTo(server.port());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    constexpr std::uint32_t kCount = 50000;
+    client->SendMessage(demoserver::kPushN, demoserver::PushRequest(kCount, 24));
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == kCount; }, 60s));
+    std::uint8_t expected[24];
+    for (std::uint32_t i = 0; i < kCount; i += 997) {
+        demoserver::FillPushBody(i, expected, sizeof expected);
+        ASSERT_EQ(recorder.received[i].body, std::string(reinterpret_cast<char*>(expected), sizeof expected)) << i;
+    }
+    EXPECT_EQ(client->BufferedBytes(), 0u);
+}
+
+TEST_F(SocketClientTest, DemoServerCloseNowAfterPushes) {
+    demoserver::DemoServer server;
+    server.Start();
+    ConnectTo(server.port());
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    client->SendMessage(demoserver::kPushN, demoserver::PushRequest(10));
+    client->SendMessage(demoserver::kCloseNow, "");
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    EXPECT_EQ(recorder.received.size(), 10u);
+    EXPECT_EQ(recorder.disconnects[0].text, "RecvError:bytesRead < 1");
+}
+
+} // namespace
