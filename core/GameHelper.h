@@ -44,12 +44,73 @@ public:
     // delegate bindings whose script functions are gone.
     static void GameGC();
 
-    // Script utility operations
-
-private:
-    // The main state, or null after logging the warning for `funcName`.
+    // The main state, or null after logging "Can not find luaState to call function<name>".
     static script::LuaState* MainStateFor(std::string_view funcName);
 
+    // Script utility operations
+    static void AddDestoryCall(engine::Transform* t, const engine::Callback<>& call);  // on its ResourceNode (resources/)
+    // Cipher key (32 characters) and vector (16 characters) of the encrypted files and
+    // user-data strings; defaults in GameHelperUtility.cpp, scripts may set them. Never logged.
+    static std::string encryptKey;
+    static std::string encryptIv;
+
+    // Scene objects and events.
+    // A new instance of a template shipped with the application (not a bundle), or null.
+    static engine::Ref<engine::GameObject> LoadGOFromResource(const std::string& resName);
+    // Collects the direct children first, then destroys each at once.
+    static void DestoryAllChild(engine::Transform* trans);
+    // LocaltionType values up to 100 give `root`; above, GetBone with the value's name.
+    static engine::Transform* GetBone(engine::Transform* root, int localtionType);
+    // The child at path `boneName`, or `root` itself when there is none; null for a null root.
+    static engine::Transform* GetBone(engine::Transform* root, const std::string& boneName);
+
+    // Geometry.
+    static engine::Vector3 AngelToVector(float angel);
+    static float VectorToAngle(const engine::Vector3& vector);
+    static float SignedAngle(const engine::Vector3& a, const engine::Vector3& b);
+    static float MagnitudeXZ(const engine::Vector3& v);
+    static float SqrMagnitudeXZ(const engine::Vector3& v);
+    // `vt` from world space into the local space of `tf`.
+    static engine::Vector3 MultiplyPoint3x4(engine::Transform* tf, const engine::Vector3& vt);
+
+    // Files, data and device.
+    static bool IsFileExists(const std::string& path);
+    // Matching files (full paths, by name) as a new table keyed 0 .. n-1; an invalid table
+    // (nil) for an empty or missing folder, no match, or no main script state.
+    static script::LuaTable GetFiles(const std::string& path, const std::string& searchPattern);
+    // The whole file, deciphered when `isEncrypt`; nothing for an empty or missing path, a
+    // short read or a file that does not decipher.
+    static std::optional<std::string> ReadFile(const std::string& path, bool isEncrypt);
+    // Creates or overwrites the file; a file-system error throws std::runtime_error.
+    static void WriteFile(const std::string& path, const std::string& content, bool isEncrypt);
+    static std::string EncryptUserDataStr(const std::string& str);
+    // Throws std::invalid_argument on text that is not hexadecimal; nothing when it does not
+    // decipher.
+    static std::optional<std::string> DecryptUserDataStr(const std::string& str);
+    // 32 lower-case hexadecimal digits.
+    static std::string GetMD5(const std::string& input);
+    // The members of the new JSON object that differ from the old ("" when the texts are equal).
+    // Throws std::invalid_argument when a text is not a JSON object.
+    static std::string JsonParse(const std::string& oldtext, const std::string& context);
+    static std::vector<std::string> GetStringList() { return {}; }
+    static std::vector<std::string> GetStrList() { return {}; }
+    static int GetNetworkReachability();
+    static std::string GetDeviceUniqueID();
+    static std::optional<std::string> GetIP();
+    static bool IsSystem64() { return sizeof(void*) == 8; }
+    static int GetPlatform() { return 1; }
+    static void StopGame();
+    static bool UseReleaseResource();
+    static void BeginSample(const std::string&) {}
+    static void EndSample() {}
+    static void ClearConsole() {}
+
+    // Interface text.
+    // Every U+0020 becomes U+00A0, so the text component does not wrap there.
+    static std::string ReplaceSpace(const std::string& str);
+    static float GetScrollWheelAxis();
+
+private:
     template <class... A>
     static void CallImpl(std::string_view funcName, const A&... args) {
         script::LuaState* state = MainStateFor(funcName);

@@ -48,9 +48,8 @@ void SendCustomEvent(const std::string& name) {
 }
 
 void ScheduleCheck(float delay) {
-    engine::TweenManager::Get()
-        .DelayedCall(delay, [] { GameManager::GetInstance()->CheckBaseResource(); })
-        .SetUpdate(true);
+    engine::TweenManager::Get().DelayedCall(
+        delay, [] { GameManager::GetInstance()->CheckBaseResource(); }, /*ignoreTimeScale=*/true);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ bool LuaNetworkHooks::ResolveReceive(script::LuaState& state) {
 bool LuaNetworkHooks::CanReceive() { return recviveMessageLuaFunc_.IsValid(); }
 
 void LuaNetworkHooks::OnReceivedMessage(std::uint16_t op, const char* body, std::size_t size) {
-    script::LuaFunction& fn = recviveMessageLuaFunc_;
+    // A copy: the hook may pump again (NetworkManager:ProcessMessage) and nest a second call.
+    script::LuaFunction fn = recviveMessageLuaFunc_;
     if (!fn.BeginPCall()) return;
     fn.PushUInt16(op);
     fn.PushBuffer(body, size);

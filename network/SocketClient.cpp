@@ -5,9 +5,8 @@
 #include <asio/socket_base.hpp>
 #include <chrono>
 #include <poll.h>
+#include <shared_mutex>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include "engine/log/Debug.h"
 #include "network/FrameCodec.h"
@@ -22,7 +21,11 @@ struct SocketClient::Connection {
     asio::ip::tcp::resolver resolver;
     std::vector<std::uint8_t> byteBuffer;
     FrameReassembler readStream;
-    bool connected = false;
+    bool connected = false; // guarded by SocketClient::mutex_
+    // The stream lock: shared by a write and by starting a read, which may overlap, exclusive
+    // for closing, so the descriptor never closes under a running write.
+    std::shared_mutex streamMutex;
+    bool closed = false; // guarded by streamMutex
 };
 
 std::shared_ptr<SocketClient> SocketClient::Create(SocketSink& sink) {
@@ -34,7 +37,7 @@ SocketClient::SocketClient(SocketSink& sink) : sink_(sink) {}
 SocketClient::~SocketClient() = default;
 
 void SocketClient::OnRegister() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(writeMutex_);
     writeStream_.reserve(FrameCodec::kHeaderSize + FrameCodec::kMaxBodySize);
 }
 
@@ -62,20 +65,15 @@ std::size_t SocketClient::BufferedBytes() const {
 
 namespace {
 
-void CloseSocket(asio::ip::tcp::socket& socket, asio::ip::tcp::resolver& resolver) {
+void CloseSocket(SocketClient::Connection& conn) {
+    std::unique_lock stream(conn.streamMutex);
+    conn.closed = true;
     std::error_code ignored;
-    resolver.cancel();
-    if (socket.is_open()) {
-        socket.shutdown(asio::socket_base::shutdown_both, ignored);
-        socket.close(ignored);
+    conn.resolver.cancel();
+    if (conn.socket.is_open()) {
+        conn.socket.shutdown(asio::socket_base::shutdown_both, ignored);
+        conn.socket.close(ignored);
     }
-}
-
-void SetTimeout(asio::ip::tcp::socket& socket, int option, int ms) {
-    timeval tv{};
-    tv.tv_sec = ms / 1000;
-    tv.tv_usec = (ms % 1000) * 1000;
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, option, &tv, sizeof tv);
 }
 
 } // namespace
@@ -88,7 +86,7 @@ void SocketClient::SendConnect(const std::string& ip, int port, DisconnectCall d
         disconnectCall_ = std::move(disconnectCall);
         if (client_) {
             // Replaced without a report; its handlers see they are stale and stop.
-            CloseSocket(client_->socket, client_->resolver);
+            CloseSocket(*client_);
             client_.reset();
         }
         ip_ = ip;
@@ -153,10 +151,9 @@ void SocketClient::OnConnectCompleted(const std::shared_ptr<Connection>& conn, c
         if (ok) {
             std::error_code optionError;
             conn->socket.set_option(asio::ip::tcp::no_delay(true), optionError);
-            // Writes poll with their own time-out; reads are asynchronous anyway.
+            // Non-blocking, so a write waits for room with its own send time-out (WriteAll);
+            // reads are asynchronous and wait as long as the connection lives.
             conn->socket.non_blocking(true, optionError);
-            SetTimeout(conn->socket, SO_SNDTIMEO, kSendTimeoutMs);
-            SetTimeout(conn->socket, SO_RCVTIMEO, kReceiveTimeoutMs);
             ok = !optionError;
         }
         if (!ok) {
@@ -187,6 +184,8 @@ void SocketClient::OnConnectCompleted(const std::shared_ptr<Connection>& conn, c
 // Called with mutex_ held.
 void SocketClient::BeginRead(const std::shared_ptr<Connection>& conn) {
     auto self = shared_from_this();
+    std::shared_lock stream(conn->streamMutex);
+    if (conn->closed) return;
     conn->socket.async_read_some(asio::buffer(conn->byteBuffer.data(), conn->byteBuffer.size()),
                                  [self, conn](const std::error_code& ec, std::size_t n) {
                                      self->OnReadCompleted(conn, ec, n);
@@ -231,7 +230,7 @@ void SocketClient::CloseIfCurrent(const std::shared_ptr<Connection>& conn, DisTy
     {
         std::lock_guard lock(mutex_);
         if (client_ != conn || !conn) return;
-        CloseSocket(conn->socket, conn->resolver);
+        CloseSocket(*conn);
         client_.reset();
         call = disconnectCall_;
         ip = ip_;
@@ -250,7 +249,7 @@ void SocketClient::Close(DisType disType, const std::string& msg) {
             // Cleared first: this is what ends the read loop.
             auto conn = std::move(client_);
             client_.reset();
-            CloseSocket(conn->socket, conn->resolver);
+            CloseSocket(*conn);
         }
         call = disconnectCall_;
         ip = ip_;
@@ -272,13 +271,21 @@ void SocketClient::SendMessage(int op, std::string_view msg) {
                                 std::to_string(FrameCodec::kMaxBodySize) + "), op " + std::to_string(op));
         return;
     }
-    std::lock_guard lock(mutex_);
-    if (!client_ || !client_->connected) return;
+    std::lock_guard writing(writeMutex_);
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard lock(mutex_);
+        if (!client_ || !client_->connected) return;
+        conn = client_;
+    }
+    // Not under mutex_: a slow write must not hold up the read loop.
+    std::shared_lock stream(conn->streamMutex);
+    if (conn->closed) return;
     FrameCodec::Encode(static_cast<std::uint16_t>(op & 0xffff), msg, writeStream_);
-    WriteAll(*client_, writeStream_.data(), writeStream_.size());
+    WriteAll(*conn, writeStream_.data(), writeStream_.size());
 }
 
-// Called with mutex_ held. The socket is non-blocking (its reads are asynchronous), so the
+// Called with the stream lock shared. The socket is non-blocking (its reads are asynchronous), so the
 // synchronous write waits for room itself, up to the send time-out.
 void SocketClient::WriteAll(Connection& conn, const std::uint8_t* data, std::size_t size) {
     using clock = std::chrono::steady_clock;

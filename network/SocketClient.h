@@ -26,8 +26,8 @@ public:
                                               const std::string& text)>;
 
     static constexpr std::size_t MAX_READ = 65535;
+    // A write that cannot finish within this fails.
     static constexpr int kSendTimeoutMs = 100000;
-    static constexpr int kReceiveTimeoutMs = 100000;
 
     // Handlers keep the client alive, so it must be owned by a shared_ptr.
     static std::shared_ptr<SocketClient> Create(SocketSink& sink);
@@ -52,8 +52,10 @@ public:
     // Bytes of an incomplete frame held for the next read.
     std::size_t BufferedBytes() const;
 
-private:
+    // One connection attempt; defined in SocketClient.cpp.
     struct Connection;
+
+private:
     explicit SocketClient(SocketSink& sink);
 
     void BeginConnect(const std::shared_ptr<Connection>& conn);
@@ -69,11 +71,13 @@ private:
     void WriteAll(Connection& conn, const std::uint8_t* data, std::size_t size);
 
     SocketSink& sink_;
-    // Guards the fields below and every use of the socket (the connection's stream lock).
+    // Guards the fields below, the connection's state and its reassembly.
     mutable std::mutex mutex_;
     std::shared_ptr<Connection> client_;
     DisconnectCall disconnectCall_;
     std::string ip_;
     int port_ = 0;
+    // Serialises senders around writeStream_, so frames never interleave.
+    std::mutex writeMutex_;
     std::vector<std::uint8_t> writeStream_;
 };

@@ -300,7 +300,7 @@ int ConstructorThunk(lua_State* L) {
 
 template <class... A>
 int Stack<engine::Callback<A...>>::Invoke(lua_State* L) {
-    const CB& cb = *static_cast<const CB*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const CB& cb = *static_cast<const CB*>(detail::GcBoxData(lua_touserdata(L, lua_upvalueindex(1))));
     return detail::Protect(L, [&] {
         return detail::CallWith<void, A...>(
             L, 1, [&cb](auto&&... a) { cb.Invoke(std::forward<decltype(a)>(a)...); }, std::index_sequence_for<A...>{});

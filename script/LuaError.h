@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace script {
 
@@ -19,9 +20,12 @@ namespace detail {
 // Shared by a LuaState and every handle made from it. When the state closes, `L` becomes
 // null: handles kept by C++ (delegate entries, hooks) then do nothing instead of touching
 // a freed state.
-struct StateLink {
+class RegistryRef;
+struct StateLink : std::enable_shared_from_this<StateLink> {
     lua_State* L = nullptr;
     int tracebackRef = LUA_NOREF;  // message handler for protected calls
+    // Lua function -> the reference shared by every delegate entry made from it.
+    std::unordered_map<const void*, std::weak_ptr<RegistryRef>> delegates;
 };
 
 // The link of a state made by LuaState, or null for a state made elsewhere.

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -97,8 +98,14 @@ inline engine::Object* EngineObjectOf(const BoxHeader* box) {
 }
 [[noreturn]] void ArgTypeError(lua_State* L, int idx, const char* expected);
 const char* ClassName(const ClassInfo& cls);
-// A userdata that runs V's destructor when collected.
+// A userdata that runs V's destructor when collected; GcBoxData gives V's storage back
+// from the userdata's address.
+struct GcBoxHeader {
+    void (*destroy)(void*);
+    alignas(std::max_align_t) unsigned char data[1];
+};
 void* NewGcBox(lua_State* L, std::size_t size, void (*destroy)(void*));
+inline void* GcBoxData(void* userdata) { return static_cast<GcBoxHeader*>(userdata)->data; }
 template <class V>
 V* PushGcValue(lua_State* L, V value) {
     void* p = NewGcBox(L, sizeof(V), [](void* q) { static_cast<V*>(q)->~V(); });

@@ -52,7 +52,17 @@ bool SDKInterface::Running() { return Held() == nullptr; }
 
 void SDKInterface::ResetInstance() { Held().reset(); }
 
-void SDKInterface::CopyString(const std::string& str) { engine::Application::SetClipboard(str); }
+namespace {
+std::string& Clipboard() {
+    static std::string text;
+    return text;
+}
+} // namespace
+
+// A headless process has no system clipboard: the text is kept for whoever reads it back.
+void SDKInterface::CopyString(const std::string& str) { Clipboard() = str; }
+
+std::string SDKInterface::ClipboardText() { return Clipboard(); }
 
 void SDKInterface::CustomEvent(const std::string& key) {
     Debug::Log("不带参数自定义事件  = ");

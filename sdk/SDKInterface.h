@@ -28,7 +28,9 @@ public:
     // For hosts and tests that switch platforms.
     static void ResetInstance();
 
+    // Puts `str` on the clipboard; ClipboardText reads it back.
     static void CopyString(const std::string& str);
+    static std::string ClipboardText();
 
     // Not used by the framework; scripts read and write it.
     static inline std::string packageName;
@@ -98,6 +100,7 @@ public:
 // Android: the generic channel reaches the current activity and the app's Java classes.
 class SDKInterfaceAndriod : public SDKInterface {
 public:
+    using SDKInterface::SDKCall;
     void Init() override;
     void SDKCall(const std::string& funcName, const std::string& json) override;
     engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json) override;
@@ -115,6 +118,7 @@ private:
 // iOS: no Java; every generic call is logged as an error.
 class SDKInterfaceIOS : public SDKInterface {
 public:
+    using SDKInterface::SDKCall;
     void Init() override;
     void SDKCall(const std::string& funcName, const std::string& json) override;
     engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json) override;

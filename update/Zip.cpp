@@ -134,7 +134,11 @@ void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Cal
     }
     // The per-archive report keeps the run alive; the run drops it once everything reported.
     run->onFinishOne = Callback<std::string>([run](const std::string& message) {
-        Debug::Log("<color=#00ff00>[Unzip]</color>" + message);
+        // A failed archive still counts as finished, but must not read as a success.
+        if (message == "Unzip succeed!")
+            Debug::Log("<color=#00ff00>[Unzip]</color>" + message);
+        else
+            Debug::LogError("<color=#00ff00>[Unzip]</color>" + message);
         if (run->processedCount < run->list->zipFiles.size()) {
             std::size_t index = run->processedCount++;
             UnzipStreamingAsset(run->list->zipFiles[index], run->path, run->updateCall, run->onFinishOne);

@@ -1,11 +1,47 @@
 // The pennacrest program: boots a game folder headless, as a phone would.
+#include "app/framework/GameHost.h"
+
 #include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     CLI::App app{"pennacrest: boots a game folder headless"};
     app.set_version_flag("--version", std::string("pennacrest ") + PENNACREST_VERSION);
     app.require_subcommand(0, 1);
+
+    HostOptions options;
+    std::string screen;
+    CLI::App* run = app.add_subcommand("run", "Boot GAME_DIR and run its frames");
+    run->add_option("game_dir", options.gameDir, "Game folder (Lua/, Resources/, StreamingAssets/, Scenes/)")
+        ->required();
+    run->add_option("args", options.scriptArgs, "Arguments for the scripts (after --), as the table `arg`");
+    auto* frames = run->add_option("--frames", options.frames, "Run at most N frames")->check(CLI::PositiveNumber);
+    run->add_option("--seconds", options.seconds, "Run at most S seconds of game time")
+        ->check(CLI::PositiveNumber)
+        ->excludes(frames);
+    run->add_flag("--realtime", options.realtime, "Sleep to the frame rate instead of simulating time");
+    run->add_option("--platform", options.platform, "Platform to run as")
+        ->check(CLI::IsMember({"android", "ios", "desktop"}));
+    run->add_flag("--editor", options.editor, "Run as inside the editor (no splash, 0.05 s start delay)");
+    run->add_option("--screen", screen, "Screen size WxH (default 1080x1920)");
+    run->add_option("--data", options.dataDir, "Persistent data root (default under $XDG_DATA_HOME/pennacrest)");
+    run->add_option("--log-level", options.logLevel, "debug, info, warning, error or off")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+    run->add_flag("--fail-on-error", options.failOnError, "Exit with 1 when an error was logged");
+    run->add_option("--keys", options.keys, "Scripted key presses FRAME:KEY[:HOLD],...");
+    run->add_option("--snapshot", options.snapshot, "PNG of the final frame (accepted, not written yet)");
+
     CLI11_PARSE(app, argc, argv);
-    return 0;
+
+    if (!*run) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    }
+    if (!screen.empty() && !ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
+        std::fprintf(stderr, "pennacrest: --screen wants WxH, e.g. 1080x1920, not \"%s\"\n", screen.c_str());
+        return 2;
+    }
+    return RunGame(options);
 }

@@ -9,6 +9,7 @@ namespace engine {
 
 const TypeInfo& Component::StaticType() {
     static const TypeInfo& type = TypeInfo::Build<Component, Object>("Component")
+                                      .Abstract()
                                       .ReadOnlyProperty("gameObject", [](const Component& c) {
                                           return Ref<GameObject>(c.gameObject());
                                       })
@@ -50,6 +51,7 @@ std::uint32_t Component::UsedPhases() const { return GetTypeInfo().phases(); }
 
 const TypeInfo& Behaviour::StaticType() {
     static const TypeInfo& type = TypeInfo::Build<Behaviour, Component>("Behaviour")
+                                      .Abstract()
                                       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
                                       .ReadOnlyProperty("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
     return type;

@@ -9,12 +9,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
 
 class Transform;
-struct Scene;
 class SceneData;
 
 class GameObject final : public Object {

@@ -24,6 +24,8 @@ public:
     // Puts a detached tree at the end of a scene's roots (the active scene when null) and
     // starts its lifecycle if the scene is live.
     static void PlaceRoot(GameObject* root, SceneData* scene);
+    // Links a detached tree as the last child of `parent`, in its scene.
+    static void PlaceUnder(GameObject* go, Transform* parent);
     // Recomputes activeInHierarchy of the subtree and runs Awake/OnEnable/OnDisable.
     static void RefreshActivation(GameObject* go);
     // Brings one component's running state in line with its object and enabled flag.

@@ -85,17 +85,12 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* 
     if (!go) return nullptr;
     Transform* t = go->transform();
     if (parent) {
-        if (instantiateInWorldSpace) {
-            // The copy keeps the original's world placement.
-            Vector3 p = source->transform()->position();
-            Quaternion r = source->transform()->rotation();
-            t->LinkUnder(parent, parent->childCount());
-            t->SetPositionAndRotation(p, r);
-        } else {
-            t->LinkUnder(parent, parent->childCount());
-        }
-        Lifecycle::SetSceneOfTree(go, parent->gameObject()->scene_);
-        Lifecycle::RefreshActivation(go);
+        // In world space the copy keeps the original's world placement, else its local one.
+        // Placement is settled before Awake runs.
+        if (instantiateInWorldSpace)
+            t->SetLocalPositionAndRotation(parent->InverseTransformPoint(source->transform()->position()),
+                                           Quaternion::Inverse(parent->rotation()) * source->transform()->rotation());
+        Lifecycle::PlaceUnder(go, parent);
     } else {
         Lifecycle::PlaceRoot(go, nullptr);
     }
@@ -114,10 +109,9 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vecto
     if (!go) return nullptr;
     Transform* t = go->transform();
     if (parent) {
-        t->LinkUnder(parent, parent->childCount());
-        t->SetPositionAndRotation(position, rotation);
-        Lifecycle::SetSceneOfTree(go, parent->gameObject()->scene_);
-        Lifecycle::RefreshActivation(go);
+        t->SetLocalPositionAndRotation(parent->InverseTransformPoint(position),
+                                       Quaternion::Inverse(parent->rotation()) * rotation);
+        Lifecycle::PlaceUnder(go, parent);
     } else {
         t->SetLocalPositionAndRotation(position, rotation);
         Lifecycle::PlaceRoot(go, nullptr);

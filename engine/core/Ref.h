@@ -54,7 +54,7 @@ public:
     Ref(std::nullptr_t) {}
     // From a live object; a null pointer makes an empty Ref.
     Ref(T* object) {
-        if (object) handle_ = static_cast<const Object*>(object)->handle();
+        if (object) handle_ = object->handle();
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
     Ref(const Ref<U>& other) : handle_(other.handle()) {}

@@ -83,7 +83,7 @@ class Transform : public Component {
     void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo = Space::Self) {
         Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo);
     }
-    void Rotate(const Vector3& axis, float angle, Space relativeTo);
+    void Rotate(const Vector3& axis, float angle, Space relativeTo = Space::Self);
     void RotateAround(const Vector3& point, const Vector3& axis, float angle);
     void Translate(const Vector3& translation, Space relativeTo = Space::Self);
     void Translate(const Vector3& translation, const Transform* relativeTo);

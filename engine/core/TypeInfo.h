@@ -35,7 +35,9 @@ struct MemberInfo {
     std::string name;
     ValueKind kind = ValueKind::Nil;
     // For Object members (and lists of them): the type the reference must have, when known.
-    const TypeInfo* objectType = nullptr;
+    // Looked up on use, so a class may describe references to its own kind.
+    const TypeInfo* objectType() const { return objectTypeOf ? objectTypeOf() : nullptr; }
+    const TypeInfo* (*objectTypeOf)() = nullptr;
     // For List members: the kind of the elements.
     ValueKind elementKind = ValueKind::Nil;
     // For Asset members: the asset type name the asset layer should resolve to ("Sprite").
@@ -178,6 +180,12 @@ public:
         return *this;
     }
 
+    // Not creatable by name or by copy (base classes meant only to be derived from).
+    Builder& Abstract() {
+        info_->factory_ = nullptr;
+        return *this;
+    }
+
     // Modifiers of the member declared last.
     Builder& NotSerialized() {
         info_->members_.back().serialized = false;
@@ -188,8 +196,12 @@ public:
         return *this;
     }
 
-    operator const TypeInfo&() && { return TypeRegistry::Register(std::move(info_)); }
-    const TypeInfo& Done() && { return TypeRegistry::Register(std::move(info_)); }
+    // Finishes the description and registers it.
+    operator const TypeInfo&() { return Done(); }
+    const TypeInfo& Done() {
+        if (info_) done_ = &TypeRegistry::Register(std::move(info_));
+        return *done_;
+    }
 
 private:
     template <class M>
@@ -197,11 +209,12 @@ private:
         MemberInfo m;
         m.name = std::move(name);
         m.kind = ValueTraits<M>::kind;
-        m.objectType = detail::MemberTypeInfo<M>::ObjectType();
+        m.objectTypeOf = &detail::MemberTypeInfo<M>::ObjectType;
         m.elementKind = detail::MemberTypeInfo<M>::elementKind;
         return m;
     }
     std::unique_ptr<TypeInfo> info_;
+    const TypeInfo* done_ = nullptr;
 };
 
 template <class T, class Base>

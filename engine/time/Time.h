@@ -38,7 +38,20 @@ public:
 
 private:
     friend class FrameDriver;
-    struct State;
+    struct State {
+        double deltaTime = 0.0;
+        double unscaledDeltaTime = 0.0;
+        double smoothDeltaTime = 0.0;
+        double fixedDeltaTime = 0.02;
+        double maximumDeltaTime = 1.0 / 3.0;
+        double timeScale = 1.0;
+        double time = 0.0;
+        double unscaledTime = 0.0;
+        double fixedTime = 0.0;
+        double fixedUnscaledTime = 0.0;
+        int frameCount = 0;
+        bool inFixedTimeStep = false;
+    };
     static State& state();
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the install and update tests: temp folders, files, a frame pump.
 #include "core/MainThreadActionQueue.h"
+#include "engine/log/Debug.h"
 
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,13 @@ inline std::string Quote(const std::string& s) {
         else q += c;
     }
     return q + "'";
+}
+
+// Whether a record of `level` starts with `prefix` (texts that end with a variable part).
+inline bool LoggedWithPrefix(const engine::CaptureSink& log, engine::LogLevel level, const std::string& prefix) {
+    for (const auto& t : log.Texts(level))
+        if (t.rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
 } // namespace updatetest

@@ -364,7 +364,8 @@ TEST_F(UnZipFilesTest, AtMostTwoInFlightAndOneFinishAfterEveryReport) {
 
     // The order of starts and reports: two start, then each report lets one more start.
     std::vector<std::string> events;
-    for (auto& text : log->Texts(LogLevel::Info)) {
+    for (auto& record : log->Records()) {
+        const std::string& text = record.text;
         if (text.rfind("zipPath:", 0) == 0) events.push_back("start " + fs::path(text).filename().string());
         if (text.rfind("<color=#00ff00>[Unzip]</color>", 0) == 0) events.push_back("report");
     }
@@ -376,7 +377,8 @@ TEST_F(UnZipFilesTest, AtMostTwoInFlightAndOneFinishAfterEveryReport) {
     EXPECT_EQ(events[4], "report");
     EXPECT_EQ(events[5], "start A3.zip");
     std::string missingUrl = "file://" + (dir.path() / "StreamingAssets").string() + "/Missing.zip";
-    EXPECT_TRUE(log->Contains(LogLevel::Info, "<color=#00ff00>[Unzip]</color>zip : " + missingUrl + " not found !"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "<color=#00ff00>[Unzip]</color>zip : " + missingUrl + " not found !"));
+    EXPECT_EQ(log->Count(LogLevel::Error), 1u);
     EXPECT_TRUE(log->Contains(LogLevel::Info, "UnzipStreamingAsset-zipLength:0"));
 }
 

@@ -1,0 +1,201 @@
+#include "app/framework/GameHost.h"
+
+#include "app/framework/FrameworkSetup.h"
+#include "core/LuaConst.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/log/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/time/FrameDriver.h"
+#include "engine/time/Time.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string DefaultDataDir(const std::string& gameName) {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = fs::temp_directory_path();
+    return (base / "pennacrest" / gameName).string();
+}
+
+bool ParseScreenSize(std::string_view text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    const char* end = text.data() + text.size();
+    auto rw = std::from_chars(text.data(), text.data() + x, w);
+    auto rh = std::from_chars(text.data() + x + 1, end, h);
+    if (rw.ec != std::errc{} || rw.ptr != text.data() + x || rh.ec != std::errc{} || rh.ptr != end) return false;
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool ValidateOptions(const HostOptions& options, std::string& error) {
+    std::error_code ec;
+    const fs::path game(options.gameDir);
+    if (options.gameDir.empty() || !fs::is_directory(game, ec)) {
+        error = fmt::format("no game folder at \"{}\"", options.gameDir);
+        return false;
+    }
+    if (!fs::is_regular_file(game / "Scenes" / "Main.scene", ec)) {
+        error = fmt::format("{} has no start scene Scenes/Main.scene", options.gameDir);
+        return false;
+    }
+    if (options.platform != "android" && options.platform != "ios" && options.platform != "desktop") {
+        error = fmt::format("unknown platform \"{}\" (android, ios or desktop)", options.platform);
+        return false;
+    }
+    engine::LogLevel level;
+    if (!engine::ParseLogLevel(options.logLevel, level)) {
+        error = fmt::format("unknown log level \"{}\"", options.logLevel);
+        return false;
+    }
+    if (options.screenWidth <= 0 || options.screenHeight <= 0) {
+        error = "the screen needs a positive width and height";
+        return false;
+    }
+    if (!options.keys.empty()) {
+        engine::ScriptedInput probe;
+        std::string keyError;
+        if (!probe.AddKeys(options.keys, keyError)) {
+            error = "--keys: " + keyError;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void SetUpLog(const HostOptions& options) {
+    engine::Debug::ClearSinks();
+    const bool tty = isatty(STDOUT_FILENO) && isatty(STDERR_FILENO);
+    engine::Debug::AddSink(std::make_shared<engine::ConsoleSink>(tty));
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::ParseLogLevel(options.logLevel, level);
+    engine::Debug::SetMinLevel(level);
+    engine::Debug::ResetErrorCount();
+}
+
+void SetUpPlatform(const HostOptions& options, const fs::path& game, const fs::path& data) {
+    using engine::Application;
+    using engine::RuntimePlatform;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    std::string osDir = "Android";
+    if (options.platform == "android") {
+        platform = RuntimePlatform::Android;
+    } else if (options.platform == "ios") {
+        platform = RuntimePlatform::IPhonePlayer;
+        osDir = "iOS";
+    } else {
+        osDir = "Linux";
+    }
+    // In the editor the platform is the editor's own; the target platform still picks the folder.
+    if (options.editor) platform = RuntimePlatform::LinuxEditor;
+    Application::SetPlatform(platform);
+    Application::ResetQuit();
+    Application::SetDataPath(game.string());
+    Application::SetStreamingAssetsPath((game / "StreamingAssets").string());
+    Application::SetPersistentDataPath(data.string());
+    Application::SetTemporaryCachePath((data / "Cache").string());
+    LuaConst::osDir = osDir;
+
+    engine::Screen::SetResolution(options.screenWidth, options.screenHeight, true);
+}
+
+// Every Scenes/*.scene by its file name; "Main" is the start scene.
+void RegisterScenes(const fs::path& game) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(game / "Scenes", ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".scene") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) engine::SceneManager::RegisterScene(f.stem().string(), f.string());
+}
+
+} // namespace
+
+int RunGame(const HostOptions& options) {
+    SetUpLog(options);
+    std::string error;
+    if (!ValidateOptions(options, error)) {
+        engine::Debug::LogError("pennacrest: " + error);
+        return 2;
+    }
+
+    std::error_code ec;
+    const fs::path game = fs::canonical(options.gameDir, ec);
+    const std::string gameName = game.filename().string();
+    const fs::path data = options.dataDir.empty() ? fs::path(DefaultDataDir(gameName)) : fs::absolute(options.dataDir);
+    fs::create_directories(data, ec);
+    if (ec) {
+        engine::Debug::LogError(fmt::format("pennacrest: cannot create the data folder {}: {}", data.string(), ec.message()));
+        return 2;
+    }
+    if (!options.snapshot.empty())
+        engine::Debug::LogWarning("pennacrest: --snapshot is not supported yet; no picture is written");
+
+    SetUpPlatform(options, game, data);
+    LuaConst::luaDir = (game / "Lua").string();
+    LuaConst::scriptArgs = options.scriptArgs;
+    engine::Resources::SetRoot((game / "Resources").string());
+
+    auto input = std::make_shared<engine::ScriptedInput>();
+    if (!options.keys.empty()) input->AddKeys(options.keys, error);
+    engine::Input::SetSource(input);
+
+    SetupFramework();
+
+    engine::FrameDriver::SetTimeMode(options.realtime ? engine::TimeMode::Realtime : engine::TimeMode::Simulated);
+    RegisterScenes(game);
+    engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
+                                   options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,
+                                   data.string()));
+    if (!engine::SceneManager::LoadScene("Main").IsValid()) {
+        engine::Debug::LogError("pennacrest: the start scene did not load");
+        engine::FrameDriver::Shutdown();
+        return 2;
+    }
+
+    int frames = 0;
+    const bool limited = options.frames > 0 || options.seconds > 0;
+    if (options.frames > 0)
+        frames = engine::FrameDriver::Run(options.frames);
+    else
+        frames = engine::FrameDriver::Run(options.seconds > 0 ? options.seconds : HostOptions::kDefaultSeconds);
+    const bool quit = engine::Application::IsQuitRequested();
+    if (!quit && !limited)
+        engine::Debug::LogWarning(fmt::format(
+            "pennacrest: the scripts did not quit within {} s; stopping (set --frames or --seconds)",
+            HostOptions::kDefaultSeconds));
+    const double elapsed = engine::Time::unscaledTimeAsDouble();
+
+    engine::FrameDriver::Shutdown();
+
+    const std::size_t errors = engine::Debug::ErrorCount();
+    engine::Debug::Log(fmt::format("pennacrest: {} frames, {:.2f} s {}, {}, {} error{}", frames, elapsed,
+                                   options.realtime ? "real time" : "simulated",
+                                   quit ? "quit by the scripts" : "frame limit reached", errors,
+                                   errors == 1 ? "" : "s"));
+    if (options.failOnError && errors > 0) return 1;
+    // Application.Quit(code) from the scripts sets the exit code.
+    return quit ? engine::Application::QuitExitCode() : 0;
+}

@@ -1,0 +1,122 @@
+// Messages per second from the demo server into a Lua hook: socket, reassembly, queue and pump,
+// against a plain C++ client that reads the same stream with blocking reads and only counts frames.
+//   NetworkThroughput/BaselineBlockingClient/<body bytes>
+//   NetworkThroughput/FrameworkToLuaHook/<body bytes>
+#include <benchmark/benchmark.h>
+
+#include <asio.hpp>
+#include <thread>
+
+#include "app/demo-server/DemoServer.h"
+#include "core/MainThreadActionQueue.h"
+#include "core/ProfilerTools.h"
+#include "engine/log/Debug.h"
+#include "network/LuaNetworkHooks.h"
+#include "network/NetworkBindings.h"
+#include "network/NetworkManager.h"
+#include "script/LuaState.h"
+
+namespace {
+
+constexpr std::uint32_t kMessages = 20000;
+
+demoserver::DemoServer& Server() {
+    static demoserver::DemoServer* server = [] {
+        auto* s = new demoserver::DemoServer();
+        s->Start();
+        return s;
+    }();
+    return *server;
+}
+
+std::vector<std::uint8_t> PushFrame(std::uint16_t bodySize) {
+    std::vector<std::uint8_t> frame;
+    FrameCodec::Encode(demoserver::kPushN, demoserver::PushRequest(kMessages, bodySize), frame);
+    return frame;
+}
+
+void BaselineBlockingClient(benchmark::State& state) {
+    auto bodySize = static_cast<std::uint16_t>(state.range(0));
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), Server().port()});
+    socket.set_option(asio::ip::tcp::no_delay(true));
+    auto request = PushFrame(bodySize);
+    std::vector<std::uint8_t> buffer(65535);
+    for (auto _ : state) {
+        asio::write(socket, asio::buffer(request));
+        std::uint32_t frames = 0;
+        std::size_t need = 0, have = 0; // bytes left of the current frame / bytes of its length field
+        std::uint8_t length[2];
+        while (frames < kMessages) {
+            std::size_t n = socket.read_some(asio::buffer(buffer));
+            for (std::size_t i = 0; i < n;) {
+                if (need == 0) {
+                    length[have++] = buffer[i++];
+                    if (have == 2) {
+                        need = FrameCodec::ReadU16(length);
+                        have = 0;
+                    }
+                    continue;
+                }
+                std::size_t take = std::min(need, n - i);
+                i += take;
+                need -= take;
+                if (need == 0) ++frames;
+            }
+        }
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
+}
+
+void FrameworkToLuaHook(benchmark::State& state) {
+    auto bodySize = static_cast<std::uint16_t>(state.range(0));
+    engine::LogLevel oldLevel = engine::Debug::MinLevel();
+    engine::Debug::SetMinLevel(engine::LogLevel::Error);
+    script::LuaState lua;
+    BindNetwork(lua.L());
+    lua.DoString(R"(
+        Network = Network or {}
+        received, bytes = 0, 0
+        function Network.OnReceivedMessage(op, body)
+            received = received + 1
+            bytes = bytes + #body
+        end
+        function Received() return received end
+    )");
+    auto hooks = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [&] { return &lua; }});
+    hooks->ResolveReceive(lua);
+    script::LuaFunction receivedCount = lua.GetFunction("Received");
+
+    NetworkManager* manager = NetworkManager::GetInstance();
+    manager->SetHooks(hooks);
+    manager->SendConnect("127.0.0.1", Server().port());
+    std::string key = "127.0.0.1:" + std::to_string(Server().port());
+    while (!manager->socketDic.at(key)->IsConnected()) std::this_thread::yield();
+    MainThreadActionQueue::Process();
+
+    std::string request = demoserver::PushRequest(kMessages, bodySize);
+    long target = 0;
+    for (auto _ : state) {
+        target += kMessages;
+        manager->SendMessage(key, demoserver::kPushN, request);
+        // One frame per pass, as the game's main loop would run them.
+        while (receivedCount.Invoke<long>() < target) {
+            ProfilerTools::FrameBegin();
+            manager->ProcessMessage();
+            if (manager->GetQueueCount() == 0) std::this_thread::yield();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
+    manager->Disconnect("127.0.0.1", Server().port());
+    manager->SetHooks(nullptr);
+    engine::Debug::SetMinLevel(oldLevel);
+}
+
+} // namespace
+
+BENCHMARK(BaselineBlockingClient)->Name("NetworkThroughput/BaselineBlockingClient")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameworkToLuaHook)->Name("NetworkThroughput/FrameworkToLuaHook")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

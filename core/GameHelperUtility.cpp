@@ -1,0 +1,318 @@
+// The script utility operations of GameHelper: scene objects, geometry, files, data, device.
+#include "core/GameHelper.h"
+
+#include "core/GameMain.h"
+#include "core/LocaltionType.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/log/Debug.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Vector2.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SystemInfo.h"
+#include "sdk/SDKInterface.h"
+#include "update/AESUtil.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using engine::Debug;
+using engine::Transform;
+using engine::Vector3;
+
+// The cipher settings: the one place their defaults live. Data written with one key reads
+// back only with the same key, so a game sets its own before it writes anything.
+std::string GameHelper::encryptKey = "Pennacrest-UserData-Key-2026-v01";
+std::string GameHelper::encryptIv = "Pennacrest-IV-01";
+
+// Scene objects and events
+
+engine::Ref<engine::GameObject> GameHelper::LoadGOFromResource(const std::string& resName) {
+    engine::Ref<engine::GameObject> original = engine::Resources::Load(resName);
+    if (!original) return nullptr;
+    return engine::Object::Instantiate(original);
+}
+
+void GameHelper::DestoryAllChild(Transform* trans) {
+    if (!trans) return;
+    std::vector<engine::Ref<engine::GameObject>> children;
+    children.reserve(static_cast<std::size_t>(trans->childCount()));
+    for (int i = 0; i < trans->childCount(); ++i) children.emplace_back(trans->GetChild(i)->gameObject());
+    for (const auto& child : children)
+        if (child) engine::Object::DestroyImmediate(child.get());
+}
+
+Transform* GameHelper::GetBone(Transform* root, int localtionType) {
+    if (localtionType <= 100) return root;
+    return GetBone(root, LocaltionTypeName(localtionType));
+}
+
+Transform* GameHelper::GetBone(Transform* root, const std::string& boneName) {
+    if (!root) return nullptr;
+    Transform* bone = root->Find(boneName);
+    return bone ? bone : root;
+}
+
+// Geometry
+
+Vector3 GameHelper::AngelToVector(float angel) {
+    const float theta = angel * 0.017453292f;
+    return Vector3{std::sin(theta), 0.0f, std::cos(theta)};
+}
+
+float GameHelper::VectorToAngle(const Vector3& vector) { return Vector3::Angle(vector, Vector3::forward()); }
+
+float GameHelper::SignedAngle(const Vector3& a, const Vector3& b) {
+    const engine::Vector2 d{a.x - b.x, a.y - b.y};
+    return engine::Vector2::SignedAngle(d, engine::Vector2{-1.0f, 0.0f});
+}
+
+float GameHelper::MagnitudeXZ(const Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+float GameHelper::SqrMagnitudeXZ(const Vector3& v) { return v.x * v.x + v.z * v.z; }
+
+Vector3 GameHelper::MultiplyPoint3x4(Transform* tf, const Vector3& vt) {
+    if (!tf) return vt;
+    return tf->worldToLocalMatrix().MultiplyPoint3x4(vt);
+}
+
+// Files, data and device
+
+namespace {
+
+// '*' any run of characters, '?' exactly one; everything else literally.
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::string Hex(const unsigned char* data, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(kDigits[data[i] >> 4]);
+        out.push_back(kDigits[data[i] & 0x0F]);
+    }
+    return out;
+}
+
+using ojson = nlohmann::ordered_json;
+
+// JSON types as the game's JSON reader tells them apart: every integer is one type.
+int JsonKind(const ojson& v) {
+    switch (v.type()) {
+    case ojson::value_t::number_integer:
+    case ojson::value_t::number_unsigned: return static_cast<int>(ojson::value_t::number_integer);
+    default: return static_cast<int>(v.type());
+    }
+}
+
+std::string Text(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+ojson Difference(const ojson& o, const ojson& n) {
+    ojson d = ojson::object();
+    for (const auto& [key, oldValue] : o.items()) {
+        auto it = n.find(key);
+        if (it == n.end()) {
+            d[key] = "null";
+            continue;
+        }
+        const ojson& newValue = *it;
+        if (JsonKind(oldValue) != JsonKind(newValue)) {
+            d[key] = newValue;
+        } else if (oldValue.is_object()) {
+            ojson sub = Difference(oldValue, newValue);
+            if (!sub.empty()) d[key] = std::move(sub);
+        } else if (Text(oldValue) != Text(newValue)) {
+            d[key] = newValue;
+        }
+    }
+    for (const auto& [key, newValue] : n.items())
+        if (!o.contains(key)) d[key] = newValue;
+    return d;
+}
+
+ojson ParseObject(const std::string& text, const char* which) {
+    ojson value = ojson::parse(text, nullptr, false);
+    if (value.is_discarded()) throw std::invalid_argument(std::string("JsonParse: the ") + which + " text is not JSON");
+    if (!value.is_object())
+        throw std::invalid_argument(std::string("JsonParse: the ") + which + " text is not a JSON object");
+    return value;
+}
+
+} // namespace
+
+bool GameHelper::IsFileExists(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+script::LuaTable GameHelper::GetFiles(const std::string& path, const std::string& searchPattern) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) return {};
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string name = it->path().filename().string();
+        if (MatchesPattern(searchPattern, name)) names.push_back(std::move(name));
+    }
+    if (names.empty()) return {};
+    script::LuaState* state = MainStateFor("");
+    if (!state) return {};
+    std::sort(names.begin(), names.end());
+    const bool separated = path.back() == '/' || path.back() == '\\';
+    script::LuaTable table = script::LuaTable::New(state->L());
+    int key = 0;
+    for (const std::string& name : names) table.Set(key++, separated ? path + name : path + "/" + name);
+    return table;
+}
+
+std::optional<std::string> GameHelper::ReadFile(const std::string& path, bool isEncrypt) {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0) return std::nullopt;
+    in.seekg(0, std::ios::beg);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    in.read(bytes.data(), length);
+    if (in.gcount() != length) return std::nullopt;
+    if (!isEncrypt) return bytes;
+    auto plain = AESUtil::AESDecrypt(AESUtil::ToBytes(bytes), encryptKey, encryptIv);
+    if (!plain) return std::nullopt;
+    return AESUtil::ToString(*plain);
+}
+
+void GameHelper::WriteFile(const std::string& path, const std::string& content, bool isEncrypt) {
+    std::string bytes = content;
+    if (isEncrypt) {
+        auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(content), encryptKey, encryptIv);
+        if (!cipher) throw std::runtime_error("WriteFile: the content could not be enciphered");
+        bytes = AESUtil::ToString(*cipher);
+    }
+    if (path.empty()) throw std::runtime_error("WriteFile: the path is empty");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        const int err = errno;
+        throw std::runtime_error("WriteFile: cannot open \"" + path + "\": " + std::strerror(err));
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("WriteFile: cannot write \"" + path + "\"");
+}
+
+std::string GameHelper::EncryptUserDataStr(const std::string& str) {
+    auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(str), encryptKey, encryptIv);
+    return cipher ? AESUtil::parseByte2HexStr(*cipher) : std::string();
+}
+
+std::optional<std::string> GameHelper::DecryptUserDataStr(const std::string& str) {
+    auto plain = AESUtil::AESDecrypt(AESUtil::parseHexStr2Byte(str), encryptKey, encryptIv);
+    if (!plain) return std::nullopt;
+    return AESUtil::ToString(*plain);
+}
+
+std::string GameHelper::GetMD5(const std::string& input) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(input.data(), input.size(), digest, &size, EVP_md5(), nullptr) != 1) return std::string();
+    return Hex(digest, size);
+}
+
+std::string GameHelper::JsonParse(const std::string& oldtext, const std::string& context) {
+    if (oldtext == context) {
+        Debug::Log("Same");
+        return std::string();
+    }
+    const ojson o = ParseObject(oldtext, "old");
+    const ojson n = ParseObject(context, "new");
+    const std::string text = Difference(o, n).dump(2, ' ', false, ojson::error_handler_t::replace);
+    Debug::Log("Json Dif:" + text);
+    return text;
+}
+
+int GameHelper::GetNetworkReachability() {
+    if (engine::Application::isEditor()) return 2;
+    return static_cast<int>(engine::Application::internetReachability());
+}
+
+std::string GameHelper::GetDeviceUniqueID() { return engine::SystemInfo::deviceUniqueIdentifier(); }
+
+std::optional<std::string> GameHelper::GetIP() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<std::string> found;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+void GameHelper::StopGame() {
+    Debug::Log("android try restart game");
+    SDKInterface::GetInstance()->CallStatic<void>("PermissionTool", "RestartGame", 200);
+    Debug::Log("android try restart game over");
+}
+
+bool GameHelper::UseReleaseResource() {
+    const GameMain* main = GameMain::Get();
+    return main && main->useReleaseResource;
+}
+
+// Interface text
+
+std::string GameHelper::ReplaceSpace(const std::string& str) {
+    std::string out;
+    out.reserve(str.size() + str.size() / 4);
+    for (char c : str) {
+        if (c == ' ')
+            out += "\xC2\xA0";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+float GameHelper::GetScrollWheelAxis() { return engine::Input::GetAxis("Mouse ScrollWheel"); }

@@ -1,0 +1,60 @@
+#include "core/GameHelperUtilityBindings.h"
+
+#include "core/GameHelper.h"
+#include "core/LocaltionType.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "script/Binding.h"
+
+void BindGameHelperUtility(lua_State* L) {
+    using G = GameHelper;
+    using Str = const std::string&;
+    using engine::Transform;
+    using engine::Vector3;
+    script::Enum(L, "LocaltionType",
+                 {{"Hips", 0},
+                  {"Original", 100},
+                  {"Point_ChestBuff", 101},
+                  {"Point_Head", 102},
+                  {"Point_LeftHand", 103},
+                  {"Point_RightHand", 104},
+                  {"Point_WeaponLaunch_L", 105},
+                  {"Point_WeaponLaunch_R", 106},
+                  {"NumOfHumanBones", 107}});
+
+    script::Class<GameHelper>(L, "GameHelper")
+        .StaticField("encryptKey", &G::encryptKey)
+        .StaticField("encryptIv", &G::encryptIv)
+        .StaticMethod("LoadGOFromResource", &G::LoadGOFromResource)
+        .StaticMethod("DestoryAllChild", &G::DestoryAllChild)
+        .StaticMethod("GetBone", [](Transform* root, int type) { return G::GetBone(root, type); })
+        .StaticMethod("GetBone", [](Transform* root, Str boneName) { return G::GetBone(root, boneName); })
+        .StaticMethod("AngelToVector", &G::AngelToVector)
+        .StaticMethod("VectorToAngle", &G::VectorToAngle)
+        .StaticMethod("SignedAngle", &G::SignedAngle)
+        .StaticMethod("MagnitudeXZ", &G::MagnitudeXZ)
+        .StaticMethod("SqrMagnitudeXZ", &G::SqrMagnitudeXZ)
+        .StaticMethod("MultiplyPoint3x4", &G::MultiplyPoint3x4)
+        .StaticMethod("IsFileExists", &G::IsFileExists)
+        .StaticMethod("GetFiles", &G::GetFiles)
+        .StaticMethod("ReadFile", &G::ReadFile)
+        .StaticMethod("WriteFile", &G::WriteFile)
+        .StaticMethod("EncryptUserDataStr", &G::EncryptUserDataStr)
+        .StaticMethod("DecryptUserDataStr", &G::DecryptUserDataStr)
+        .StaticMethod("GetMD5", [](Str input) { return G::GetMD5(input); })
+        .StaticMethod("JsonParse", &G::JsonParse)
+        .StaticMethod("GetStringList", &G::GetStringList)
+        .StaticMethod("GetStrList", &G::GetStrList)
+        .StaticMethod("GetNetworkReachability", &G::GetNetworkReachability)
+        .StaticMethod("GetDeviceUniqueID", &G::GetDeviceUniqueID)
+        .StaticMethod("GetIP", &G::GetIP)
+        .StaticMethod("IsSystem64", &G::IsSystem64)
+        .StaticMethod("GetPlatform", &G::GetPlatform)
+        .StaticMethod("StopGame", &G::StopGame)
+        .StaticMethod("UseReleaseResource", &G::UseReleaseResource)
+        .StaticMethod("BeginSample", &G::BeginSample)
+        .StaticMethod("EndSample", &G::EndSample)
+        .StaticMethod("ClearConsole", &G::ClearConsole)
+        .StaticMethod("ReplaceSpace", &G::ReplaceSpace)
+        .StaticMethod("GetScrollWheelAxis", &G::GetScrollWheelAxis);
+}

@@ -1,0 +1,427 @@
+#include "engine/core/Lifecycle.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneData.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/log/Debug.h"
+
+namespace engine {
+
+void SceneData::RemoveRoot(GameObject* go) { roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end()); }
+
+namespace {
+
+struct Queued {
+    Ref<Object> object;
+    double due;
+};
+
+struct State {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<Component*> lists[kFramePhaseCount];
+    std::size_t holes[kFramePhaseCount] = {0, 0, 0};
+    int iterating = 0;
+    std::vector<Ref<Component>> pendingStart;
+    std::vector<Queued> destroyQueue;
+    double now = 0.0;
+    bool inFrame = false;
+};
+
+State& S() {
+    static State* state = new State();  // outlives static destructors that may still log or look
+    return *state;
+}
+
+// A script error inside one callback must not stop the others.
+template <class F>
+void Guarded(Component* c, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    } catch (...) {
+        Debug::LogException("Unknown exception in a callback of \"" + c->name() + "\"");
+    }
+}
+
+} // namespace
+
+void Lifecycle::SetTime(double now) { S().now = now; }
+double Lifecycle::Now() { return S().now; }
+void Lifecycle::SetInFrame(bool inFrame) { S().inFrame = inFrame; }
+bool Lifecycle::InFrame() { return S().inFrame; }
+std::size_t Lifecycle::ObjectCount() { return S().objects.size(); }
+std::size_t Lifecycle::PendingDestroyCount() { return S().destroyQueue.size(); }
+
+std::size_t Lifecycle::RunningCount(FramePhase phase) {
+    const State& s = S();
+    int p = static_cast<int>(phase);
+    return s.lists[p].size() - s.holes[p];
+}
+
+GameObject* Lifecycle::NewObject(std::string name, const TypeInfo* transformType) {
+    State& s = S();
+    std::unique_ptr<GameObject> go(new GameObject());
+    go->SetName(std::move(name));
+    std::unique_ptr<Component> t;
+    if (transformType && transformType->IsTransform() && transformType->factory()) {
+        std::unique_ptr<Object> made = transformType->Create();
+        t.reset(static_cast<Transform*>(made.release()));
+    } else {
+        if (transformType && !transformType->IsTransform())
+            Debug::LogError("\"" + transformType->name() + "\" is not a Transform type; a Transform is used.");
+        t = std::make_unique<Transform>();
+    }
+    t->gameObject_ = go.get();
+    go->transform_ = static_cast<Transform*>(t.get());
+    go->components_.push_back(std::move(t));
+    go->storeIndex_ = s.objects.size();
+    GameObject* raw = go.get();
+    s.objects.push_back(std::move(go));
+    return raw;
+}
+
+void Lifecycle::SetSceneOfTree(GameObject* go, SceneData* scene) {
+    go->scene_ = scene;
+    Transform* t = go->transform_;
+    for (int i = 0; i < t->childCount(); ++i) SetSceneOfTree(t->GetChild(i)->gameObject(), scene);
+}
+
+void Lifecycle::PlaceRoot(GameObject* root, SceneData* scene) {
+    if (!scene) scene = SceneManager::ActiveSceneData();
+    SetSceneOfTree(root, scene);
+    scene->AddRoot(root);
+    RefreshActivation(root);
+}
+
+void Lifecycle::PlaceUnder(GameObject* go, Transform* parent) {
+    go->transform_->LinkUnder(parent, parent->childCount());
+    SetSceneOfTree(go, parent->gameObject()->scene_);
+    RefreshActivation(go);
+}
+
+namespace {
+bool Live(const GameObject* go, SceneData* scene) { return scene && scene->live() && go; }
+
+} // namespace
+
+void Lifecycle::RefreshActivation(GameObject* go) {
+    if (!go) return;
+    Transform* parent = go->transform_->parent();
+    bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
+    // First settle every flag of the subtree, then run callbacks, so that a callback sees a
+    // consistent hierarchy.
+    std::vector<Ref<GameObject>> changed;
+    struct Walk {
+        static void Run(GameObject* g, bool parentActive, std::vector<Ref<GameObject>>& changed) {
+            bool active = g->activeSelf_ && parentActive;
+            if (active != g->activeInHierarchy_) {
+                g->activeInHierarchy_ = active;
+                changed.emplace_back(g);
+            }
+            Transform* t = g->transform_;
+            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), active, changed);
+        }
+    };
+    Walk::Run(go, parentActive, changed);
+    (void)changed;
+    // Objects whose flag did not change may still need a first Awake (placed into a live
+    // scene for the first time).
+    if (!Live(go, go->scene_)) return;
+    std::vector<Ref<GameObject>> all;
+    struct Gather {
+        static void Run(GameObject* g, std::vector<Ref<GameObject>>& out) {
+            out.emplace_back(g);
+            Transform* t = g->transform_;
+            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), out);
+        }
+    };
+    Gather::Run(go, all);
+    for (const Ref<GameObject>& ref : all) {
+        GameObject* g = ref.get();
+        if (!g) continue;
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            RefreshComponent(c);
+            if (!ref) break;  // destroyed by a callback
+        }
+    }
+}
+
+void Lifecycle::RefreshComponent(Component* c) {
+    if (!c) return;
+    GameObject* go = c->gameObject_;
+    if (!go) return;
+    Ref<Component> self(c);
+    bool live = Live(go, go->scene_);
+    if (live && go->activeInHierarchy_ && !c->awoken_ && !c->destroying_) {
+        c->awoken_ = true;
+        Guarded(c, [&] { c->Awake(); });
+        if (!self) return;
+    }
+    bool want = live && go->activeInHierarchy_ && c->awoken_ && !c->destroying_ && !go->destroying_ &&
+                c->IsEnabledForLifecycle();
+    if (want && !c->running_) {
+        c->running_ = true;
+        Register(c);
+        if (!c->started_ && !c->startPending_) {
+            c->startPending_ = true;
+            S().pendingStart.push_back(self);
+        }
+        Guarded(c, [&] { c->OnEnable(); });
+    } else if (!want && c->running_) {
+        c->running_ = false;
+        Unregister(c);
+        Guarded(c, [&] { c->OnDisable(); });
+    }
+}
+
+void Lifecycle::Register(Component* c) {
+    State& s = S();
+    std::uint32_t phases = c->UsedPhases();
+    c->phases_ = phases;
+    for (int p = 0; p < kFramePhaseCount; ++p) {
+        if (!(phases & (1u << p))) continue;
+        c->phaseSlot_[p] = static_cast<std::int32_t>(s.lists[p].size());
+        s.lists[p].push_back(c);
+    }
+}
+
+void Lifecycle::Unregister(Component* c) {
+    State& s = S();
+    for (int p = 0; p < kFramePhaseCount; ++p) {
+        std::int32_t slot = c->phaseSlot_[p];
+        if (slot < 0) continue;
+        s.lists[p][static_cast<std::size_t>(slot)] = nullptr;
+        c->phaseSlot_[p] = -1;
+        ++s.holes[p];
+    }
+    c->phases_ = 0;
+    if (s.iterating == 0)
+        for (int p = 0; p < kFramePhaseCount; ++p)
+            if (s.holes[p] > 64 && s.holes[p] * 4 > s.lists[p].size()) Compact(p);
+}
+
+void Lifecycle::Compact(int p) {
+    State& s = S();
+    auto& list = s.lists[p];
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        c->phaseSlot_[p] = static_cast<std::int32_t>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+    s.holes[p] = 0;
+}
+
+void Lifecycle::RunPendingStarts() {
+    State& s = S();
+    // Starts may add components that need Start too; they get it in the same pass.
+    for (int round = 0; round < 64 && !s.pendingStart.empty(); ++round) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(s.pendingStart);
+        for (const Ref<Component>& ref : batch) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->startPending_ = false;
+            if (c->running_ && !c->started_) {
+                c->started_ = true;
+                Guarded(c, [&] { c->Start(); });
+            }
+        }
+    }
+}
+
+namespace {
+template <FramePhase P>
+void RunList(std::vector<Component*>& list) {
+    // Components added while the phase runs (appended) wait for the next frame.
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !c->hasStarted()) continue;
+        try {
+            if constexpr (P == FramePhase::FixedUpdate) c->FixedUpdate();
+            else if constexpr (P == FramePhase::Update) c->Update();
+            else c->LateUpdate();
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        } catch (...) {
+            Debug::LogException("Unknown exception in a callback");
+        }
+    }
+}
+} // namespace
+
+void Lifecycle::RunPhase(FramePhase phase) {
+    State& s = S();
+    int p = static_cast<int>(phase);
+    ++s.iterating;
+    switch (phase) {
+        case FramePhase::FixedUpdate: RunList<FramePhase::FixedUpdate>(s.lists[p]); break;
+        case FramePhase::Update: RunList<FramePhase::Update>(s.lists[p]); break;
+        case FramePhase::LateUpdate: RunList<FramePhase::LateUpdate>(s.lists[p]); break;
+    }
+    --s.iterating;
+    if (s.iterating == 0 && s.holes[p] > 0) Compact(p);
+}
+
+void Lifecycle::RunApplicationQuit() {
+    State& s = S();
+    std::vector<Ref<Component>> all;
+    for (const auto& go : s.objects) {
+        if (!Live(go.get(), go->scene_)) continue;
+        for (const auto& c : go->components_)
+            if (c->awoken_) all.emplace_back(c.get());
+    }
+    for (const Ref<Component>& ref : all)
+        if (Component* c = ref.get()) Guarded(c, [&] { c->OnApplicationQuit(); });
+}
+
+void Lifecycle::QueueDestroy(Object* object, float delay) {
+    if (auto* c = dynamic_cast<Component*>(object); c && dynamic_cast<Transform*>(c)) {
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+        return;
+    }
+    State& s = S();
+    double due = s.now + std::max(0.0f, delay);
+    s.destroyQueue.push_back(Queued{Ref<Object>(object), delay > 0.0f ? due : -1.0});
+}
+
+void Lifecycle::RunEndOfFrame() {
+    State& s = S();
+    if (s.destroyQueue.empty()) return;
+    std::vector<Queued> queue;
+    queue.swap(s.destroyQueue);
+    std::vector<Queued> later;
+    for (Queued& q : queue) {
+        if (!q.object) continue;
+        if (q.due > s.now) {
+            later.push_back(std::move(q));
+            continue;
+        }
+        DestroyImmediate(q.object.get());
+    }
+    // Destroy() calls made by OnDestroy above join the next frame's queue.
+    later.insert(later.end(), std::make_move_iterator(s.destroyQueue.begin()),
+                 std::make_move_iterator(s.destroyQueue.end()));
+    s.destroyQueue.swap(later);
+}
+
+void Lifecycle::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyGameObjectNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Debug::LogError("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+            return;
+        }
+        DestroyComponentNow(c);
+    }
+}
+
+void Lifecycle::DestroyComponentNow(Component* c) {
+    if (c->destroying_) return;
+    GameObject* go = c->gameObject_;
+    Ref<Component> self(c);
+    c->destroying_ = true;
+    RefreshComponent(c);  // OnDisable
+    if (!self) return;
+    if (c->awoken_) Guarded(c, [&] { c->OnDestroy(); });
+    if (!self || !go) return;
+    auto& list = go->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+            std::unique_ptr<Component> doomed = std::move(*it);
+            list.erase(it);
+            break;
+        }
+}
+
+void Lifecycle::DestroyGameObjectNow(GameObject* go) {
+    if (go->destroying_) return;
+    Ref<GameObject> root(go);
+    std::vector<Ref<GameObject>> tree;
+    struct Gather {
+        static void Run(GameObject* g, std::vector<Ref<GameObject>>& out) {
+            out.emplace_back(g);
+            Transform* t = g->transform_;
+            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), out);
+        }
+    };
+    Gather::Run(go, tree);
+    for (const auto& r : tree) r->destroying_ = true;
+    // OnDisable of everything first, then OnDestroy, as the engines do.
+    for (const auto& r : tree) {
+        if (!r) continue;
+        for (std::size_t i = 0; i < r->components_.size(); ++i) {
+            Component* c = r->components_[i].get();
+            c->destroying_ = true;
+            RefreshComponent(c);
+            if (!r) break;
+        }
+    }
+    for (const auto& r : tree) {
+        if (!r) continue;
+        std::vector<Ref<Component>> comps;
+        for (const auto& c : r->components_) comps.emplace_back(c.get());
+        for (const auto& cr : comps)
+            if (Component* c = cr.get(); c && c->awoken_) Guarded(c, [&] { c->OnDestroy(); });
+    }
+    if (!root) return;
+    root->transform_->Unlink();
+    DeleteTree(root.get());
+}
+
+void Lifecycle::DeleteTree(GameObject* go) {
+    State& s = S();
+    Transform* t = go->transform_;
+    // Children first; each unlinks nothing (the whole tree goes).
+    while (!t->children_.empty()) {
+        Transform* child = t->children_.back();
+        t->children_.pop_back();
+        child->parent_ = nullptr;
+        DeleteTree(child->gameObject());
+    }
+    for (const auto& c : go->components_) {
+        if (c->running_) {
+            c->running_ = false;
+            Unregister(c.get());
+        }
+    }
+    std::size_t index = go->storeIndex_;
+    if (index < s.objects.size() && s.objects[index].get() == go) {
+        std::unique_ptr<GameObject> doomed = std::move(s.objects[index]);
+        if (index + 1 != s.objects.size()) {
+            s.objects[index] = std::move(s.objects.back());
+            s.objects[index]->storeIndex_ = index;
+        }
+        s.objects.pop_back();
+    }
+}
+
+void Lifecycle::DestroyAll(bool includeTemplates) {
+    State& s = S();
+    std::vector<Ref<GameObject>> roots;
+    for (const auto& go : s.objects) {
+        if (go->transform_->parent()) continue;
+        if (!includeTemplates && go->IsTemplate()) continue;
+        roots.emplace_back(go.get());
+    }
+    for (const auto& r : roots)
+        if (r) DestroyGameObjectNow(r.get());
+    if (includeTemplates) {
+        s.pendingStart.clear();
+        s.destroyQueue.clear();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,129 @@
+#include "script/LuaFunction.h"
+
+#include "script/LuaTable.h"
+#include "script/Runtime.h"
+
+namespace script {
+namespace detail {
+
+std::shared_ptr<StateLink> GetStateLink(lua_State* L) {
+    PushRegistry(L, &kStateLinkKey);
+    auto* link = static_cast<StateLink*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return link ? link->shared_from_this() : nullptr;
+}
+
+std::shared_ptr<RegistryRef> RegistryRef::FromTop(lua_State* L) {
+    auto link = GetStateLink(L);
+    if (!link) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return std::make_shared<RegistryRef>(std::move(link), ref);
+}
+
+void ThrowTop(lua_State* L) {
+    std::size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    std::string message = s ? std::string(s, n) : std::string("(error object is not a string)");
+    lua_pop(L, 1);
+    throw LuaError(message);
+}
+
+// Every handle to one function shares one reference through the state's delegate map
+// (see the LuaFunction constructor), so the function's address stays its identity while
+// any entry made from it lives.
+LuaFunction DelegateFunction(lua_State* L, int idx) { return LuaFunction(L, idx); }
+
+}  // namespace detail
+
+LuaFunction::LuaFunction(lua_State* L, int idx) {
+    if (!lua_isfunction(L, idx)) return;
+    pointer_ = lua_topointer(L, idx);
+    auto link = detail::GetStateLink(L);
+    if (!link) return;
+    // Handles to one function share one registry reference (and the delegate map entry).
+    auto it = link->delegates.find(pointer_);
+    if (it != link->delegates.end()) {
+        if (auto ref = it->second.lock()) {
+            ref_ = std::move(ref);
+            return;
+        }
+    }
+    lua_pushvalue(L, idx);
+    ref_ = std::make_shared<detail::RegistryRef>(link, luaL_ref(L, LUA_REGISTRYINDEX));
+    link->delegates[pointer_] = ref_;
+}
+
+void LuaFunction::PushFunction(lua_State* L) const {
+    if (ref_ && ref_->L())
+        ref_->Push(L);
+    else
+        lua_pushnil(L);
+}
+
+void LuaFunction::Fail(lua_State* L, int top) {
+    std::size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    std::string message = s ? std::string(s, n) : std::string("(error object is not a string)");
+    lua_settop(L, top);
+    throw LuaError(message);
+}
+
+bool LuaFunction::BeginPCall() {
+    lua_State* L = this->L();
+    callL_ = L;
+    if (!L) return false;
+    callTop_ = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->link()->tracebackRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
+    return true;
+}
+
+void LuaFunction::PCall() {
+    lua_State* L = callL_;
+    if (!L) return;
+    const int nargs = lua_gettop(L) - callTop_ - 2;
+    if (lua_pcall(L, nargs, 0, callTop_ + 1) != 0) {
+        callL_ = nullptr;
+        Fail(L, callTop_);
+    }
+}
+
+void LuaFunction::EndPCall() {
+    if (callL_) lua_settop(callL_, callTop_);
+    callL_ = nullptr;
+}
+
+LuaTable::LuaTable(lua_State* L, int idx) {
+    if (!lua_istable(L, idx)) return;
+    pointer_ = lua_topointer(L, idx);
+    lua_pushvalue(L, idx);
+    ref_ = detail::RegistryRef::FromTop(L);
+}
+
+LuaTable LuaTable::New(lua_State* L) {
+    lua_newtable(L);
+    LuaTable t(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
+void LuaTable::PushTable(lua_State* L) const {
+    if (ref_ && ref_->L())
+        ref_->Push(L);
+    else
+        lua_pushnil(L);
+}
+
+std::size_t LuaTable::Length() const {
+    lua_State* L = this->L();
+    if (!L) return 0;
+    ref_->Push(L);
+    std::size_t n = lua_objlen(L, -1);
+    lua_pop(L, 1);
+    return n;
+}
+
+}  // namespace script

@@ -1,0 +1,114 @@
+#pragma once
+// Shared set-up of the start-up tests: a clean engine, framework and script host per test,
+// and a temporary game folder to write scenes, resources and scripts into.
+#include "core/CoreBindings.h"
+#include "core/CustomKeyEvent.h"
+#include "core/GameManager.h"
+#include "core/LuaClientForEditor.h"
+#include "core/LuaConst.h"
+#include "core/MainThreadActionQueue.h"
+#include "core/Singleton.h"
+#include "core/SplashUI.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/time/FrameDriver.h"
+#include "script/Bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace coretest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("pennacrest-core-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::path p = path_ / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+private:
+    fs::path path_;
+};
+
+// The start scene of a game: the GameMain object, the two canvases and the event system.
+inline std::string MainScene(bool withCanvas = true, const std::string& gameMainMembers = "") {
+    std::string ui = withCanvas ? R"({"name": "UI", "children": [{"name": "Canvas"}, {"name": "CanvasForward"}]},)"
+                                : R"({"name": "UI", "children": [{"name": "CanvasForward"}]},)";
+    return R"({"name": "Main", "roots": [)" + ui + R"({"name": "EventSystem"},
+        {"name": "GameMain", "components": [{"type": "GameMain")" +
+           (gameMainMembers.empty() ? "" : ", " + gameMainMembers) + R"(}]}]})";
+}
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        RegisterCoreTypes();
+        script::Bindings::Register("core", &BindCore);
+        engine::Resources::SetRoot((game.path() / "Resources").string());
+        LuaConst::luaDir = (game.path() / "Lua").string();
+        input = std::make_shared<engine::ScriptedInput>();
+        engine::Input::SetSource(input);
+    }
+    void TearDown() override { Reset(); }
+
+    void Reset() {
+        engine::FrameDriver::Reset();
+        engine::Input::Reset();
+        engine::Application::Reset();
+        engine::Screen::Reset();
+        engine::Resources::UnloadAll();
+        GameManager::ResetInstance();
+        GameManager::ClearSteps();
+        LuaClientForEditor::ClearSteps();
+        CustomKeyEvent::SetTextInputFocusQuery(nullptr);
+        Singleton<SplashUI>::ResetInstance(nullptr);
+        MainThreadActionQueue::Clear();
+        LuaConst::useReleaseResource = LuaConst::useReleaseLua = LuaConst::useReleaseConfig = false;
+        LuaConst::scriptArgs.clear();
+        GameManager::resourceCheck = false;
+        GameManager::cameraScale = 1.0f;
+        GameManager::matchWidthOrHeight = 0.0f;
+        GameManager::screenHeight = 1440;
+        GameManager::screenWidth = 0;
+    }
+
+    void SetEditor(bool editor) {
+        engine::Application::SetPlatform(editor ? engine::RuntimePlatform::LinuxEditor
+                                                : engine::RuntimePlatform::Android);
+    }
+
+    // Writes and loads the start scene.
+    void LoadMain(const std::string& sceneText) {
+        game.Write("Scenes/Main.scene", sceneText);
+        engine::SceneManager::RegisterScene("Main", (game.path() / "Scenes" / "Main.scene").string());
+        ASSERT_TRUE(engine::SceneManager::LoadScene("Main").IsValid());
+    }
+
+    TempDir game;
+    std::shared_ptr<engine::ScriptedInput> input;
+};
+
+} // namespace coretest

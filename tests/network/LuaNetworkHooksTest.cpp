@@ -1,0 +1,143 @@
+// The network's script face: the Lua hooks and the bindings, in a real script state.
+#include <gtest/gtest.h>
+
+#include "core/ProfilerTools.h"
+#include "engine/log/Debug.h"
+#include "network/LuaNetworkHooks.h"
+#include "network/NetworkBindings.h"
+#include "network/NetworkManager.h"
+#include "script/LuaState.h"
+
+using engine::LogLevel;
+using engine::ScopedLogCapture;
+
+namespace {
+
+class LuaNetworkHooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BindNetwork(state.L());
+        state.DoString(R"(
+            Network = Network or {}
+            received = {}
+            function Network.OnReceivedMessage(op, body)
+                if body == "fail" then error("hook failed") end
+                received[#received + 1] = { op = op, body = body, kind = type(op) }
+            end
+        )");
+    }
+    template <class T>
+    T Eval(const std::string& expr) {
+        state.DoString("function __eval() return " + expr + " end");
+        return state.GetFunction("__eval").Invoke<T>();
+    }
+
+    script::LuaState state;
+    LuaNetworkHooks hooks{{[] { return true; }, [this] { return &state; }}};
+};
+
+TEST_F(LuaNetworkHooksTest, ReceiveHookGetsOpAsNumberAndBodyAsByteString) {
+    ASSERT_TRUE(hooks.PrepareReceive());
+    ASSERT_TRUE(hooks.CanReceive());
+    const char body[] = {'a', '\0', 'b'};
+    hooks.OnReceivedMessage(65535, body, sizeof body);
+    EXPECT_EQ(Eval<int>("received[1].op"), 65535);
+    EXPECT_EQ(Eval<std::string>("received[1].kind"), "number");
+    EXPECT_EQ(Eval<std::string>("received[1].body"), std::string(body, 3));
+}
+
+TEST_F(LuaNetworkHooksTest, HookErrorRaisesAndLeavesTheStackAsItWas) {
+    ASSERT_TRUE(hooks.PrepareReceive());
+    int top = lua_gettop(state.L());
+    EXPECT_THROW(hooks.OnReceivedMessage(1, "fail", 4), script::LuaError);
+    EXPECT_EQ(lua_gettop(state.L()), top);
+    hooks.OnReceivedMessage(2, "ok", 2); // the handle still works
+    EXPECT_EQ(Eval<int>("#received"), 1);
+}
+
+TEST_F(LuaNetworkHooksTest, MissingHookMeansMessagesHaveNowhereToGo) {
+    state.DoString("Network.OnReceivedMessage = nil");
+    ScopedLogCapture log;
+    EXPECT_TRUE(hooks.PrepareReceive());
+    EXPECT_FALSE(hooks.CanReceive());
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "[Lua] function not found: Network.OnReceivedMessage"));
+}
+
+TEST(LuaNetworkHooks, StartedRuntimeWithoutStateDropsTheConnectedReport) {
+    LuaNetworkHooks hooks{{[] { return true; }, []() -> script::LuaState* { return nullptr; }}};
+    ScopedLogCapture log;
+    EXPECT_FALSE(hooks.PrepareReceive());
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call function"));
+}
+
+TEST(LuaNetworkHooks, NamedHooksWithoutScriptsWarnWithTheirName) {
+    LuaNetworkHooks hooks; // the Lua client's state: none in this test
+    ScopedLogCapture log;
+    hooks.OnConnected("127.0.0.1", 1);
+    hooks.OnDisconnect("127.0.0.1", 1, DisType::RecvError, "RecvError:bytesRead < 1");
+    hooks.OnInternetChanged();
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call functionNetwork.OnConnected"));
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call functionNetwork.OnDisconnect"));
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call functionNetwork.OnInternetChanged"));
+}
+
+TEST_F(LuaNetworkHooksTest, PumpDeliversQueuedMessagesToTheScriptInOrder) {
+    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
+    ASSERT_TRUE(lua->PrepareReceive());
+    NetworkManager* manager = NetworkManager::GetInstance();
+    manager->SetHooks(lua);
+    for (int i = 0; i < 5; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(100 + i), std::string(i, 'x'));
+    ProfilerTools::FrameBegin();
+    manager->ProcessMessage();
+    manager->SetHooks(nullptr);
+    ASSERT_EQ(Eval<int>("#received"), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Eval<int>("received[" + std::to_string(i + 1) + "].op"), 100 + i);
+        EXPECT_EQ(Eval<std::string>("received[" + std::to_string(i + 1) + "].body"), std::string(i, 'x'));
+    }
+}
+
+TEST_F(LuaNetworkHooksTest, BindingsExposeTheScriptFace) {
+    state.DoString(R"(
+        local m = Network.ProtoMessage.New()
+        m.op = 258
+        m.data = "a\0b"
+        msgOp, msgData, msgShape = m.op, m.data, m:IsShapeMessage()
+        local m2 = Network.ProtoMessage.New(7, "xy")
+        m2Op, m2Data = m2.op, m2.data
+        local nm = NetworkManager.GetInstance()
+        queued = nm:GetQueueCount()
+        NetworkManager.internetCheckTime = 1.5
+        checkTime = NetworkManager.internetCheckTime
+        nm:SendMessage("nowhere:1", 1, "x")
+    )");
+    EXPECT_EQ(Eval<int>("DisType.Initiative"), 0);
+    EXPECT_EQ(Eval<int>("DisType.ConnTimeout"), 1);
+    EXPECT_EQ(Eval<int>("DisType.ConnException"), 2);
+    EXPECT_EQ(Eval<int>("DisType.Exception"), 3);
+    EXPECT_EQ(Eval<int>("DisType.RecvError"), 4);
+    EXPECT_EQ(Eval<int>("msgOp"), 258);
+    EXPECT_EQ(Eval<std::string>("msgData"), std::string("a\0b", 3));
+    EXPECT_FALSE(Eval<bool>("msgShape"));
+    EXPECT_EQ(Eval<int>("m2Op"), 7);
+    EXPECT_EQ(Eval<std::string>("m2Data"), "xy");
+    EXPECT_EQ(Eval<int>("queued"), NetworkManager::GetInstance()->GetQueueCount());
+    EXPECT_FLOAT_EQ(Eval<float>("checkTime"), 1.5f);
+    EXPECT_FLOAT_EQ(NetworkManager::internetCheckTime(), 1.5f);
+    NetworkManager::internetCheckTime() = NetworkManager::kInternetCheckInterval;
+}
+
+TEST_F(LuaNetworkHooksTest, ScriptsReadAndWriteOnInternetChangedCall) {
+    state.DoString(R"(
+        calls = 0
+        NetworkManager.onInternetChangedCall = function() calls = calls + 1 end
+    )");
+    ASSERT_EQ(NetworkManager::onInternetChangedCall().size(), 1u);
+    NetworkManager::onInternetChangedCall().Invoke();
+    EXPECT_EQ(Eval<int>("calls"), 1);
+    state.DoString("got = NetworkManager.onInternetChangedCall; got()");
+    EXPECT_EQ(Eval<int>("calls"), 2);
+    NetworkManager::onInternetChangedCall().Clear();
+}
+
+} // namespace

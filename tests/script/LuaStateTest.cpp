@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/log/Debug.h"
+#include "script/LuaState.h"
+#include "tests/script/ScriptTest.h"
+
+using engine::LogLevel;
+using engine::ScopedLogCapture;
+using script::LuaError;
+using script::LuaFunction;
+using script::LuaState;
+using script::testing::ErrorOf;
+using script::testing::Eval;
+
+TEST(LuaState, PrintGoesToTheEngineLogTabSeparated) {
+    LuaState lua;
+    ScopedLogCapture log;
+    lua.DoString("print('a', 1, nil, true)");
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "a\t1\tnil\ttrue"));
+}
+
+TEST(LuaState, ModulesOfTheGameAreLoaded) {
+    LuaState lua;
+    EXPECT_EQ(Eval<std::string>(lua, "require('cjson').encode({a = 1})"), "{\"a\":1}");
+    EXPECT_EQ(Eval<std::string>(lua, "tostring(require('cjson.safe').decode('{bad'))"), "nil");
+    EXPECT_EQ(Eval<std::string>(lua, "type(require('socket.core').gettime)"), "function");
+    EXPECT_EQ(Eval<std::string>(lua, "type(require('mime.core').b64)"), "function");
+    EXPECT_EQ(Eval<std::string>(lua, "(require('mime.core').b64('hi'))"), "aGk=");
+}
+
+TEST(LuaState, MissingPbModuleWritesOneInfoLine) {
+    ScopedLogCapture log;
+    LuaState lua;
+    EXPECT_EQ(log->Count(LogLevel::Info), 1u);
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "[Lua] module pb is not available"));
+    EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+}
+
+TEST(LuaState, ErrorsRaiseLuaErrorWithTraceback) {
+    LuaState lua;
+    lua.DoString("function Inner() error('boom') end function Outer() Inner() end");
+    std::string text = ErrorOf(lua, "Outer()");
+    EXPECT_NE(text.find("boom"), std::string::npos) << text;
+    EXPECT_NE(text.find("stack traceback:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inner"), std::string::npos) << text;
+    // Syntax errors are reported too, and the stack is left as it was.
+    const int top = lua_gettop(lua.L());
+    EXPECT_NE(ErrorOf(lua, "x = = 1").find("unexpected symbol"), std::string::npos);
+    EXPECT_EQ(lua_gettop(lua.L()), top);
+    // Error objects that are not strings still give a message.
+    EXPECT_NE(ErrorOf(lua, "error({})").find("table value"), std::string::npos);
+}
+
+TEST(LuaState, GetFunctionByDottedName) {
+    LuaState lua;
+    lua.DoString(R"(
+        Network = {}
+        function Network.OnConnected(host, port) last = host .. ':' .. port end
+        A = {B = {C = {}}}
+        function A.B.C.Deep() return 'deep' end
+        function CreateCGOjbect(name) return 'made ' .. name end
+    )");
+    LuaFunction f = lua.GetFunction("Network.OnConnected");
+    ASSERT_TRUE(f);
+    f.Call("10.0.0.1", 4000);
+    EXPECT_EQ(Eval<std::string>(lua, "last"), "10.0.0.1:4000");
+    EXPECT_EQ(lua.GetFunction("A.B.C.Deep").Invoke<std::string>(), "deep");
+    EXPECT_EQ(lua.GetFunction("CreateCGOjbect").Invoke<std::string>("MainRole"), "made MainRole");
+}
+
+TEST(LuaState, MissingTableOrFunctionLogsAndGivesInvalidHandle) {
+    LuaState lua;
+    lua.DoString("Network = {} NotATable = 5");
+    struct Case {
+        const char* name;
+    } cases[] = {{"Network.OnConnected"}, {"Missing.OnConnected"}, {"NotATable.F"}, {"NoSuchGlobal"},
+                 {"Network..X"}, {""}};
+    for (const Case& c : cases) {
+        ScopedLogCapture log;
+        LuaFunction f = lua.GetFunction(c.name);
+        EXPECT_FALSE(f) << c.name;
+        EXPECT_TRUE(log->Contains(LogLevel::Warning, std::string("[Lua] function not found: ") + c.name)) << c.name;
+        // Calling an invalid handle is a no-op, and Invoke gives the default.
+        f.Call(1);
+        EXPECT_EQ(f.Invoke<int>(1), 0);
+    }
+}
+
+TEST(LuaState, InvokeConvertsTheFirstResult) {
+    LuaState lua;
+    lua.DoString(R"(
+        function Add(a, b) return a + b, 'ignored' end
+        function Nothing() end
+        function Str() return 'x\0y' end
+        function Flag(b) return not b end
+    )");
+    EXPECT_EQ(lua.GetFunction("Add").Invoke<int>(2, 3), 5);
+    EXPECT_DOUBLE_EQ(lua.GetFunction("Add").Invoke<double>(0.25, 0.5), 0.75);
+    EXPECT_EQ(lua.GetFunction("Nothing").Invoke<int>(), 0);
+    EXPECT_EQ(lua.GetFunction("Nothing").Invoke<std::string>(), "");
+    EXPECT_EQ(lua.GetFunction("Str").Invoke<std::string>(), std::string("x\0y", 3));
+    EXPECT_TRUE(lua.GetFunction("Flag").Invoke<bool>(false));
+    EXPECT_EQ(lua_gettop(lua.L()), 0);
+}
+
+TEST(LuaState, StepwiseProtectedCallPassesUInt16AndBufferWithZeros) {
+    LuaState lua;
+    lua.DoString(R"(
+        Network = {}
+        function Network.OnReceivedMessage(op, body)
+            got_op, got_len, got_body = op, #body, body
+        end
+    )");
+    LuaFunction f = lua.GetFunction("Network.OnReceivedMessage");
+    const char body[] = {'a', '\0', 'b', '\0'};
+    for (std::uint16_t op : {std::uint16_t{0}, std::uint16_t{1001}, std::uint16_t{65535}}) {
+        ASSERT_TRUE(f.BeginPCall());
+        f.PushUInt16(op);
+        f.PushBuffer(body, sizeof body);
+        f.PCall();
+        f.EndPCall();
+        EXPECT_EQ(Eval<int>(lua, "got_op"), op);
+        EXPECT_EQ(Eval<int>(lua, "got_len"), 4);
+        EXPECT_EQ(Eval<std::string>(lua, "got_body"), std::string(body, sizeof body));
+    }
+    EXPECT_EQ(lua_gettop(lua.L()), 0);
+}
+
+TEST(LuaState, StepwiseCallErrorThrowsAndRestoresTheStack) {
+    LuaState lua;
+    lua.DoString("function Bad(op, body) error('bad message ' .. op) end");
+    LuaFunction f = lua.GetFunction("Bad");
+    lua_pushinteger(lua.L(), 7);  // something of the caller's below
+    f.BeginPCall();
+    f.PushUInt16(12);
+    f.PushBuffer("x", 1);
+    try {
+        f.PCall();
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad message 12"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos);
+    }
+    f.EndPCall();
+    EXPECT_EQ(lua_gettop(lua.L()), 1);
+    EXPECT_EQ(lua_tointeger(lua.L(), 1), 7);
+}
+
+TEST(LuaState, HandlesOutliveTheState) {
+    LuaFunction kept;
+    {
+        LuaState lua;
+        lua.DoString("function F() return 1 end");
+        kept = lua.GetFunction("F");
+        EXPECT_EQ(kept.Invoke<int>(), 1);
+    }
+    EXPECT_FALSE(kept);
+    kept.Call();  // nothing happens
+    EXPECT_EQ(kept.Invoke<int>(), 0);
+    EXPECT_FALSE(kept.BeginPCall());
+    kept.PushUInt16(1);
+    kept.PCall();
+    kept.EndPCall();
+}
+
+TEST(LuaState, SearchPathAndDoFile) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pennacrest_lua_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Logic");
+    std::ofstream(dir / "Logic" / "Mod.lua") << "return {value = 42}\n";
+    std::ofstream(dir / "Main.lua") << "local m = require('Logic.Mod')\nfunction Main() return m.value end\n";
+    std::ofstream(dir / "Broken.lua") << "local x = \n";
+    {
+        LuaState lua;
+        lua.AddSearchPath(dir.string() + "/");
+        lua.DoFile((dir / "Main.lua").string());
+        EXPECT_EQ(lua.GetFunction("Main").Invoke<int>(), 42);
+        EXPECT_THROW(lua.DoFile((dir / "Broken.lua").string()), LuaError);
+        EXPECT_THROW(lua.DoFile((dir / "Absent.lua").string()), LuaError);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(LuaState, GarbageCollectionAndDelegateMap) {
+    LuaState lua;
+    lua.DoString("function F() end function G() end");
+    {
+        LuaFunction f = lua.GetFunction("F");
+        LuaFunction again = lua.GetFunction("F");
+        LuaFunction g = lua.GetFunction("G");
+        EXPECT_TRUE(f == again);
+        EXPECT_FALSE(f == g);
+        EXPECT_EQ(lua.DelegateCount(), 2u);
+    }
+    EXPECT_EQ(lua.DelegateCount(), 0u);
+    EXPECT_EQ(lua.RefreshDelegateMap(), 2u);
+    EXPECT_EQ(lua.RefreshDelegateMap(), 0u);
+    lua.FullGC();
+    EXPECT_EQ(LuaState::From(lua.L()), &lua);
+}

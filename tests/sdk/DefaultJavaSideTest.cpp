@@ -1,0 +1,103 @@
+#include "sdk/DefaultJavaSide.h"
+
+#include "engine/platform/Application.h"
+#include "engine/platform/JavaBridge.h"
+#include "resources/PathUtils.h"
+#include "sdk/SDKInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using engine::Application;
+using engine::JavaBridge;
+using engine::JavaValue;
+using engine::RuntimePlatform;
+
+namespace {
+
+class DefaultJavaSideTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform_ = Application::platform();
+        root_ = fs::temp_directory_path() / ("javaside_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        JavaBridge::Clear();
+        InstallDefaultJavaSide(root_.string());
+        Application::SetPlatform(RuntimePlatform::Android);
+        SDKInterface::ResetInstance();
+        PathUtils::ResetRoots();
+    }
+    void TearDown() override {
+        JavaBridge::Clear();
+        Application::SetPlatform(platform_);
+        Application::ResetQuit();
+        SDKInterface::ResetInstance();
+        PathUtils::ResetRoots();
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+    RuntimePlatform platform_{};
+};
+
+const std::string kTool = "com.HM.Hollowmere.PermissionTool";
+
+} // namespace
+
+TEST_F(DefaultJavaSideTest, AndroidBootCallsAllAnswer) {
+    SDKInterface* s = SDKInterface::GetInstance();
+    ASSERT_NO_THROW(s->Init());
+    EXPECT_TRUE(JavaBridge::GetStatic<std::shared_ptr<engine::JavaObject>>(kTool, "sCurrentActivity"));
+    ASSERT_NO_THROW(PathUtils::Init());
+    const std::string expected = fs::absolute(root_ / "Pennacrest").generic_string() + "/";
+    EXPECT_EQ(PathUtils::saveDataPath(), expected);
+    EXPECT_TRUE(fs::is_directory(root_ / "Pennacrest"));
+    // Neutral answers of the activity.
+    EXPECT_NO_THROW(s->Login("{}"));
+    EXPECT_NO_THROW(s->Logout("{}"));
+    EXPECT_NO_THROW(s->SwitchAccount("{}"));
+    EXPECT_NO_THROW(s->SendGameEvent("{}"));
+    EXPECT_TRUE(s->IsInitSuccess());
+    EXPECT_EQ(s->GetSDKInfo("{}"), "{}");
+    EXPECT_EQ(s->GetIMEI("{}"), "");
+    EXPECT_EQ(s->GetObbPath(), Application::streamingAssetsPath());
+}
+
+TEST_F(DefaultJavaSideTest, CreateSDCardDirStaysUnderTheDataRoot) {
+    struct Case {
+        std::vector<JavaValue> args;
+        std::string answer; // "" = refused; "dir" = the folder under the root
+        bool javaError;
+    } cases[] = {
+        {{std::string("Saves")}, "dir", false},
+        {{std::string("../escape")}, "", false},
+        {{std::string("a/b")}, "", false},
+        {{std::string("..")}, "", false},
+        {{std::string("")}, "", false},
+        {{}, "", true},
+        {{42}, "", true},
+    };
+    for (const Case& c : cases) {
+        if (c.javaError) {
+            EXPECT_THROW(JavaBridge::CallStatic(kTool, "CreateSDCardDir", c.args), engine::JavaException);
+            continue;
+        }
+        const std::string answer = JavaBridge::CallStatic<std::string>(kTool, "CreateSDCardDir", c.args);
+        if (c.answer.empty()) {
+            EXPECT_EQ(answer, "");
+        } else {
+            EXPECT_EQ(answer, fs::absolute(root_ / "Saves").generic_string() + "/");
+        }
+    }
+    EXPECT_FALSE(fs::exists(root_.parent_path() / "escape"));
+}
+
+TEST_F(DefaultJavaSideTest, RestartGameAsksTheEngineToQuit) {
+    Application::ResetQuit();
+    SDKInterface::GetInstance()->CallStatic<void>("PermissionTool", "RestartGame", 200);
+    EXPECT_TRUE(Application::IsQuitRequested());
+}

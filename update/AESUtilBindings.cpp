@@ -1,0 +1,29 @@
+#include "update/AESUtilBindings.h"
+
+#include "script/Binding.h"
+#include "update/AESUtil.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<std::string> AsString(const std::optional<AESUtil::Bytes>& bytes) {
+    if (!bytes) return std::nullopt;
+    return AESUtil::ToString(*bytes);
+}
+
+} // namespace
+
+void BindAESUtil(lua_State* L) {
+    using Str = const std::string&;
+    script::Class<AESUtil>(L, "AESUtil")
+        .StaticMethod("AESEncrypt", [](Str data, Str key, Str vector) {
+            return AsString(AESUtil::AESEncrypt(AESUtil::ToBytes(data), key, vector));
+        })
+        .StaticMethod("AESDecrypt", [](Str data, Str key, Str vector) {
+            return AsString(AESUtil::AESDecrypt(AESUtil::ToBytes(data), key, vector));
+        })
+        .StaticMethod("parseByte2HexStr", [](Str buf) { return AESUtil::parseByte2HexStr(AESUtil::ToBytes(buf)); })
+        .StaticMethod("parseHexStr2Byte", [](Str hexStr) { return AESUtil::ToString(AESUtil::parseHexStr2Byte(hexStr)); });
+}
