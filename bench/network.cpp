@@ -94,7 +94,6 @@ void FrameworkToLuaHook(benchmark::State& state) {
     manager->SendConnect("127.0.0.1", Server().port());
     std::string key = "127.0.0.1:" + std::to_string(Server().port());
     while (!manager->socketDic.at(key)->IsConnected()) std::this_thread::yield();
-    MainThreadActionQueue::Process();
 
     std::string request = demoserver::PushRequest(kMessages, bodySize);
     long target = 0;
@@ -104,6 +103,7 @@ void FrameworkToLuaHook(benchmark::State& state) {
         // One frame per pass, as the game's main loop would run them.
         while (receivedCount.Invoke<long>() < target) {
             ProfilerTools::FrameBegin();
+            MainThreadActionQueue::Process();
             manager->ProcessMessage();
             if (manager->GetQueueCount() == 0) std::this_thread::yield();
         }

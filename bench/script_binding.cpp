@@ -1,7 +1,10 @@
 // Cost of crossing between Lua and C++ through the binding layer, against raw Lua C API
 // code doing the same work in the same run.
 //   LuaToCpp/Baseline_RawCFunction  obj:Add(1) on a userdata whose metatable indexes a table of
-//                                   hand-written lua_CFunctions
+//                                   hand-written lua_CFunctions, checking self and the argument
+//                                   the usual way (luaL_checkudata, luaL_checkinteger)
+//   LuaToCpp/UncheckedRawCFunction  the same without the self check (crashes on a bad self;
+//                                   shown for context only)
 //   LuaToCpp/BoundMethod            obj:Add(1) on a script::Class binding
 //   LuaToCpp/PropertyRead           obj.value on a script::Class property
 //   CppToLua/Baseline_RawPcall      rawgeti + push (integer, 100-byte string) + lua_pcall
@@ -28,6 +31,12 @@ struct Counter {
 };
 
 int RawAdd(lua_State* L) {
+    auto* c = *static_cast<Counter**>(luaL_checkudata(L, 1, "RawCounter"));
+    lua_pushinteger(L, c->Add(static_cast<int>(luaL_checkinteger(L, 2))));
+    return 1;
+}
+
+int UncheckedAdd(lua_State* L) {
     auto* c = *static_cast<Counter**>(lua_touserdata(L, 1));
     lua_pushinteger(L, c->Add(static_cast<int>(luaL_checkinteger(L, 2))));
     return 1;
@@ -36,7 +45,7 @@ int RawAdd(lua_State* L) {
 struct Fixture {
     script::LuaState lua;
     Counter counter;
-    script::LuaFunction raw, bound, property, hook;
+    script::LuaFunction raw, unchecked, bound, property, hook;
     int hookRef = LUA_NOREF;
 
     Fixture() {
@@ -49,21 +58,25 @@ struct Fixture {
 
         // The raw version: a userdata holding the pointer, methods in the __index table.
         *static_cast<Counter**>(lua_newuserdata(L, sizeof(Counter*))) = &counter;
-        lua_newtable(L);
+        luaL_newmetatable(L, "RawCounter");
         lua_newtable(L);
         lua_pushcfunction(L, &RawAdd);
         lua_setfield(L, -2, "Add");
+        lua_pushcfunction(L, &UncheckedAdd);
+        lua_setfield(L, -2, "UncheckedAdd");
         lua_setfield(L, -2, "__index");
         lua_setmetatable(L, -2);
         lua_setglobal(L, "raw");
 
         lua.DoString(R"(
             function RunRaw(n) local o, s = raw, 0 for i = 1, n do s = o:Add(1) end return s end
+            function RunUnchecked(n) local o, s = raw, 0 for i = 1, n do s = o:UncheckedAdd(1) end return s end
             function RunBound(n) local o, s = bound, 0 for i = 1, n do s = o:Add(1) end return s end
             function RunProperty(n) local o, s = bound, 0 for i = 1, n do s = s + o.value end return s end
             function OnReceivedMessage(op, body) end
         )");
         raw = lua.GetFunction("RunRaw");
+        unchecked = lua.GetFunction("RunUnchecked");
         bound = lua.GetFunction("RunBound");
         property = lua.GetFunction("RunProperty");
         hook = lua.GetFunction("OnReceivedMessage");
@@ -83,6 +96,7 @@ void RunLoop(benchmark::State& state, script::LuaFunction& fn) {
 }
 
 void LuaToCpp_Baseline_RawCFunction(benchmark::State& state) { RunLoop(state, F().raw); }
+void LuaToCpp_UncheckedRawCFunction(benchmark::State& state) { RunLoop(state, F().unchecked); }
 void LuaToCpp_BoundMethod(benchmark::State& state) { RunLoop(state, F().bound); }
 void LuaToCpp_PropertyRead(benchmark::State& state) { RunLoop(state, F().property); }
 
@@ -127,6 +141,7 @@ void CppToLua_Call(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(LuaToCpp_Baseline_RawCFunction)->Name("LuaToCpp/Baseline_RawCFunction");
+BENCHMARK(LuaToCpp_UncheckedRawCFunction)->Name("LuaToCpp/UncheckedRawCFunction");
 BENCHMARK(LuaToCpp_BoundMethod)->Name("LuaToCpp/BoundMethod");
 BENCHMARK(LuaToCpp_PropertyRead)->Name("LuaToCpp/PropertyRead");
 BENCHMARK(CppToLua_Baseline_RawPcall)->Name("CppToLua/Baseline_RawPcall");

@@ -8,6 +8,13 @@
 #include <string>
 #include <string_view>
 
+// Interface types the utility operations take.
+namespace engine {
+class Button;
+class Text;
+class Tween;
+}
+
 class GameHelper {
 public:
     // Calls the named script function and ignores its results. Without a main script state this
@@ -57,6 +64,11 @@ public:
     // Scene objects and events.
     // A new instance of a template shipped with the application (not a bundle), or null.
     static engine::Ref<engine::GameObject> LoadGOFromResource(const std::string& resName);
+    // Adds `callback` to the click listeners of the button at path `childName` under `root`.
+    static void AddButtonCallback(engine::Transform* root, const std::string& childName,
+                                  const engine::Callback<>& callback);
+    // Replaces every click listener of the button by `callback`; a null button does nothing.
+    static void ResetListener(engine::Button* button, const engine::Callback<>& callback);
     // Collects the direct children first, then destroys each at once.
     static void DestoryAllChild(engine::Transform* trans);
     // LocaltionType values up to 100 give `root`; above, GetBone with the value's name.
@@ -106,6 +118,9 @@ public:
     static void ClearConsole() {}
 
     // Interface text.
+    // Shows startValue at once, then startValue + trunc(endValue * t) as t runs 0 -> 1 over
+    // `duration` seconds; returns the tween.
+    static engine::Tween DONumber(engine::Text* text, int startValue, int endValue, float duration);
     // Every U+0020 becomes U+00A0, so the text component does not wrap there.
     static std::string ReplaceSpace(const std::string& str);
     static float GetScrollWheelAxis();

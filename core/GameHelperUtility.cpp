@@ -12,6 +12,9 @@
 #include "engine/math/Vector2.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "sdk/SDKInterface.h"
 #include "update/AESUtil.h"
 
@@ -301,7 +304,45 @@ bool GameHelper::UseReleaseResource() {
     return main && main->useReleaseResource;
 }
 
+void GameHelper::AddButtonCallback(Transform* root, const std::string& childName, const engine::Callback<>& callback) {
+    Transform* child = root ? root->Find(childName) : nullptr;
+    if (!child) {
+        Debug::LogError("Can not find a child transform named:" + childName);
+        return;
+    }
+    engine::Button* button = child->GetComponent<engine::Button>();
+    if (!button) {
+        Debug::LogError("The child transform has no button:" + childName);
+        return;
+    }
+    button->onClick().AddListener(callback);
+}
+
+void GameHelper::ResetListener(engine::Button* button, const engine::Callback<>& callback) {
+    if (!button) return;
+    button->onClick().RemoveAllListeners();
+    button->onClick().AddListener(callback);
+}
+
 // Interface text
+
+engine::Tween GameHelper::DONumber(engine::Text* text, int startValue, int endValue, float duration) {
+    if (!text) return engine::Tween();
+    text->SetText(std::to_string(startValue));
+    engine::Ref<engine::Text> target(text);
+    auto t = std::make_shared<float>(0.0f);
+    return engine::TweenManager::Get()
+        .To([t] { return *t; },
+            [t, target, startValue, endValue](float v) {
+                *t = v;
+                if (engine::Text* label = target.get())
+                    label->SetText(std::to_string(startValue + static_cast<int>(static_cast<float>(endValue) * v)));
+            },
+            1.0f, duration)
+        .SetTarget(text)
+        // A text destroyed while counting ends the tween instead of being written to.
+        .SetLink([target] { return static_cast<bool>(target); });
+}
 
 std::string GameHelper::ReplaceSpace(const std::string& str) {
     std::string out;

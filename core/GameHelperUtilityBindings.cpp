@@ -4,6 +4,9 @@
 #include "core/LocaltionType.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "script/Binding.h"
 
 void BindGameHelperUtility(lua_State* L) {
@@ -55,6 +58,12 @@ void BindGameHelperUtility(lua_State* L) {
         .StaticMethod("BeginSample", &G::BeginSample)
         .StaticMethod("EndSample", &G::EndSample)
         .StaticMethod("ClearConsole", &G::ClearConsole)
+        .StaticMethod("AddButtonCallback", &G::AddButtonCallback)
+        .StaticMethod("ResetListener", &G::ResetListener)
+        // The tween stays on the C++ side until tweens have a script face of their own.
+        .StaticMethod("DONumber", [](engine::Text* text, int startValue, int endValue, float duration) {
+            G::DONumber(text, startValue, endValue, duration);
+        })
         .StaticMethod("ReplaceSpace", &G::ReplaceSpace)
         .StaticMethod("GetScrollWheelAxis", &G::GetScrollWheelAxis);
 }

@@ -133,7 +133,9 @@ void GameManager::Start() {
     SetResolution();
 
     // 11. Let the splash show before the (slow) unpacking and script start.
-    ScheduleCheck(editor ? kEditorCheckDelay : kDeviceCheckDelay);
+    const float delay = editor ? kEditorCheckDelay : kDeviceCheckDelay;
+    ScheduleCheck(delay);
+    Record("ScheduleCheckBaseResource", fmt::format("{:g} s", delay));
 }
 
 GameManager::Resolution GameManager::ComputeResolution(int width, int height) {

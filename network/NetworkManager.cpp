@@ -75,17 +75,14 @@ void NetworkManager::ProcessMessage() {
     long preMs = ProfilerTools::FrameElapsedMS();
     auto hooks = hooks_;
     for (std::size_t i = 0; i < n; ++i) {
-        std::unique_ptr<Network::IMessage> message;
+        Network::ProtoMessage message;
         {
             std::lock_guard lock(queueLock_);
             if (msgQueue_.empty()) return;
             message = std::move(msgQueue_.front().message);
             msgQueue_.pop_front();
         }
-        if (hooks->CanReceive() && !message->IsShapeMessage()) {
-            auto& proto = static_cast<Network::ProtoMessage&>(*message);
-            hooks->OnReceivedMessage(proto.op, proto.data.data(), proto.data.size());
-        }
+        if (hooks->CanReceive()) hooks->OnReceivedMessage(message.op, message.data.data(), message.data.size());
         if (ProfilerTools::CheckCostTimeOverflow(preMs, ProfilerTools::kNetWorkCPUTimeMs)) return;
     }
 }
@@ -158,9 +155,13 @@ void NetworkManager::OnConnected(const std::string& ip, int port) {
 }
 
 void NetworkManager::OnReceivedMessage(std::uint16_t op, std::string bytes) {
-    auto message = std::make_unique<Network::ProtoMessage>(op, std::move(bytes));
     std::lock_guard lock(queueLock_);
-    msgQueue_.push_back(Queued{++lastSeq_, std::move(message)});
+    msgQueue_.push_back(Queued{++lastSeq_, Network::ProtoMessage(op, std::move(bytes))});
+}
+
+void NetworkManager::OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) {
+    std::lock_guard lock(queueLock_);
+    for (auto& m : messages) msgQueue_.push_back(Queued{++lastSeq_, std::move(m)});
 }
 
 int NetworkManager::GetQueueCount() const {

@@ -40,6 +40,7 @@ public:
     // From SocketClient, on a socket completion thread.
     void OnConnected(const std::string& ip, int port) override;
     void OnReceivedMessage(std::uint16_t op, std::string bytes) override;
+    void OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) override;
     // From SocketClient: at once for Initiative, otherwise on the main thread after every
     // message received before the break has reached the scripts.
     void OnDisconnect(const std::string& ip, int port, DisType disType, const std::string& errorString);
@@ -66,9 +67,11 @@ public:
 private:
     NetworkManager();
 
+    // Held by value: the framework receives only ProtoMessages, and a flood should not cost
+    // an allocation per message beyond its body.
     struct Queued {
         std::uint64_t seq;
-        std::unique_ptr<Network::IMessage> message;
+        Network::ProtoMessage message;
     };
 
     static std::string Key(const std::string& ip, int port) { return ip + ":" + std::to_string(port); }

@@ -21,6 +21,7 @@ struct SocketClient::Connection {
     asio::ip::tcp::resolver resolver;
     std::vector<std::uint8_t> byteBuffer;
     FrameReassembler readStream;
+    std::vector<Network::ProtoMessage> received; // frames of the current read, reused
     bool connected = false; // guarded by SocketClient::mutex_
     // The stream lock: shared by a write and by starting a read, which may overlap, exclusive
     // for closing, so the descriptor never closes under a running write.
@@ -206,10 +207,14 @@ void SocketClient::OnReadCompleted(const std::shared_ptr<Connection>& conn, cons
             failureText = ec.message();
         } else {
             try {
+                auto& received = conn->received;
+                received.clear();
                 bool ok = conn->readStream.Feed(conn->byteBuffer.data(), bytesRead,
-                                                [this](std::uint16_t op, const char* body, std::size_t size) {
-                                                    sink_.OnReceivedMessage(op, std::string(body, size));
+                                                [&received](std::uint16_t op, const char* body, std::size_t size) {
+                                                    received.emplace_back(op, std::string(body, size));
                                                 });
+                if (!received.empty()) sink_.OnReceivedMessages(received);
+                received.clear();
                 if (ok)
                     BeginRead(conn);
                 else

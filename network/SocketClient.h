@@ -10,14 +10,20 @@
 #include <vector>
 
 #include "network/DisType.h"
+#include "network/ProtoMessage.h"
 
 // Where a connection reports; NetworkManager in the game, a recorder in tests.
-// Both calls come from a socket completion thread.
+// Every call comes from a socket completion thread.
 class SocketSink {
 public:
     virtual ~SocketSink() = default;
     virtual void OnConnected(const std::string& ip, int port) = 0;
     virtual void OnReceivedMessage(std::uint16_t op, std::string bytes) = 0;
+    // Every frame cut from one read, in order, so a sink can queue them under one lock.
+    // The messages may be moved from.
+    virtual void OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) {
+        for (auto& m : messages) OnReceivedMessage(m.op, std::move(m.data));
+    }
 };
 
 class SocketClient : public std::enable_shared_from_this<SocketClient> {

@@ -5,7 +5,7 @@
 #include "engine/time/Time.h"
 
 const engine::TypeInfo& AutoDestroyer::StaticType() {
-    static const engine::TypeInfo& type = [] {
+    static const engine::TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = engine::TypeInfo::Build<AutoDestroyer, engine::Behaviour>("AutoDestroyer");
         b.Field("lifeTime", &AutoDestroyer::lifeTime);
         return std::move(b).Done();

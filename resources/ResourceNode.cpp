@@ -17,7 +17,7 @@ std::string Lower(std::string s) {
 } // namespace
 
 const engine::TypeInfo& ResourceNode::StaticType() {
-    static const engine::TypeInfo& type = [] {
+    static const engine::TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = engine::TypeInfo::Build<ResourceNode, engine::Component>("ResourceNode");
         return std::move(b).Done();
     }();

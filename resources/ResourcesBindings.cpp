@@ -65,6 +65,8 @@ void BindPathsAndPools(lua_State* L) {
         .Field("onCreateCall", &Pool::onCreateCall)
         .Field("onDestroyCall", &Pool::onDestroyCall)
         .Field("autoSetParent", &Pool::autoSetParent)
+        // A copy for reading (bottom first): the stack itself changes only through the pool.
+        .Property("availableObjStack", [](const Pool& p) { return p.availableObjStack; })
         .Method("SetCapacity", &Pool::SetCapacity)
         .Method("AddObjectToPool", &Pool::AddObjectToPool)
         .Method("NewObjectInstance", &Pool::NewObjectInstance)

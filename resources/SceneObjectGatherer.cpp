@@ -4,7 +4,7 @@
 #include "engine/log/Debug.h"
 
 const engine::TypeInfo& SceneObjectGatherer::StaticType() {
-    static const engine::TypeInfo& type = [] {
+    static const engine::TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = engine::TypeInfo::Build<SceneObjectGatherer, engine::Behaviour>("SceneObjectGatherer");
         b.Field("names", &SceneObjectGatherer::names).Field("gos", &SceneObjectGatherer::gos);
         return std::move(b).Done();

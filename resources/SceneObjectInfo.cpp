@@ -3,7 +3,7 @@
 #include "engine/core/TypeInfo.h"
 
 const engine::TypeInfo& SceneObjectInfo::StaticType() {
-    static const engine::TypeInfo& type = [] {
+    static const engine::TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = engine::TypeInfo::Build<SceneObjectInfo, engine::Component>("SceneObjectInfo");
         b.Field("size", &SceneObjectInfo::size)
             .Field("baseScale", &SceneObjectInfo::baseScale)

@@ -3,6 +3,7 @@
 #include "script/Binding.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -330,7 +331,7 @@ ClassInfo& EngineClassInfo(const engine::TypeInfo& type) {
     auto it = gEngineClasses.find(&type);
     if (it != gEngineClasses.end()) return *it->second;
     ClassInfo& info = gAutoClasses.emplace_back();
-    info.name = type.name();
+    info.name = type.name().c_str();  // descriptions live as long as the process
     info.engineObject = true;
     gEngineClasses.emplace(&type, &info);
     return info;
@@ -342,8 +343,10 @@ void PushEngineMeta(lua_State* L, const engine::TypeInfo& type) {
     PushRegistry(L, &type);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
+    // No global table for a type that binding code never named: a script's own global of
+    // the same name stays untouched.
     ClassInfo& info = EngineClassInfo(type);
-    OpenClass(L, info, info.name.c_str(), &type);
+    OpenClass(L, info, nullptr, &type);
     PushRegistry(L, &type);
 }
 
@@ -351,7 +354,17 @@ void PushEngineMeta(lua_State* L, const engine::TypeInfo& type) {
 
 // --- boxes ----------------------------------------------------------------------------
 
-const char* ClassName(const ClassInfo& cls) { return cls.name.empty() ? "object" : cls.name.c_str(); }
+const char* ClassName(const ClassInfo& cls) { return cls.name && *cls.name ? cls.name : "object"; }
+
+// Class names live for the process: classes are bound once per state, states come and go.
+static const char* Intern(const char* name) {
+    static std::mutex mutex;
+    static std::deque<std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::string& n : names)
+        if (n == name) return n.c_str();
+    return names.emplace_back(name).c_str();
+}
 
 void ArgTypeError(lua_State* L, int idx, const char* expected) {
     const char* msg = lua_pushfstring(L, "%s expected, got %s", expected, luaL_typename(L, idx));
@@ -523,7 +536,7 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
         std::lock_guard<std::mutex> lock(gEngineClassMutex);
         gEngineClasses[type] = &info;
     }
-    if (name && *name) info.name = name;
+    if (name && *name && (!info.name || std::strcmp(info.name, name) != 0)) info.name = Intern(name);
 
     PushRegistry(L, key);
     const bool exists = !lua_isnil(L, -1);

@@ -151,6 +151,8 @@ public:
     // T.New(args...) makes an object owned by Lua (shared: C++ may keep a shared_ptr to it).
     template <class... A>
     Class& Constructor() {
+        static_assert(!std::is_base_of_v<engine::Object, T>,
+                      "engine objects are created by the engine (bind a static New instead)");
         lua_pushcfunction(L_, (&detail::ConstructorThunk<T, A...>));
         detail::AddFunction(L_, info(), true, "New", &detail::MatchArgs<A...>);
         return *this;

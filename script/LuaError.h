@@ -57,5 +57,17 @@ private:
 // Pops the error message of a failed protected call and throws it as a LuaError.
 [[noreturn]] void ThrowTop(lua_State* L);
 
+// Message handler of protected calls: the error message plus a traceback.
+int Traceback(lua_State* L);
+
+// Stack index of the message handler for a call made now. A LuaState keeps one at index 1
+// of its stack, which serves every call made from the top level at no cost; calls made
+// from inside a C function (where index 1 is an argument) push one.
+inline int PushHandler(lua_State* L, int tracebackRef) {
+    if (lua_tocfunction(L, 1) == &Traceback) return 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef);
+    return lua_gettop(L);
+}
+
 } // namespace detail
 } // namespace script

@@ -63,37 +63,12 @@ void LuaFunction::PushFunction(lua_State* L) const {
         lua_pushnil(L);
 }
 
-void LuaFunction::Fail(lua_State* L, int top) {
+void LuaFunction::Fail(lua_State* L, int handler) {
     std::size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
     std::string message = s ? std::string(s, n) : std::string("(error object is not a string)");
-    lua_settop(L, top);
+    lua_pop(L, handler != 1 ? 2 : 1);
     throw LuaError(message);
-}
-
-bool LuaFunction::BeginPCall() {
-    lua_State* L = this->L();
-    callL_ = L;
-    if (!L) return false;
-    callTop_ = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->link()->tracebackRef);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
-    return true;
-}
-
-void LuaFunction::PCall() {
-    lua_State* L = callL_;
-    if (!L) return;
-    const int nargs = lua_gettop(L) - callTop_ - 2;
-    if (lua_pcall(L, nargs, 0, callTop_ + 1) != 0) {
-        callL_ = nullptr;
-        Fail(L, callTop_);
-    }
-}
-
-void LuaFunction::EndPCall() {
-    if (callL_) lua_settop(callL_, callTop_);
-    callL_ = nullptr;
 }
 
 LuaTable::LuaTable(lua_State* L, int idx) {

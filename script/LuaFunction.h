@@ -44,12 +44,11 @@ public:
     void Call(const A&... args) const {
         lua_State* L = this->L();
         if (!L) return;
-        const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->link()->tracebackRef);
+        const int ef = detail::PushHandler(L, ref_->link()->tracebackRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
         (Stack<detail::PushType<A>>::Push(L, args), ...);
-        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, top + 1) != 0) Fail(L, top);
-        lua_settop(L, top);
+        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, ef) != 0) Fail(L, ef);
+        if (ef != 1) lua_pop(L, 1);
     }
 
     // Protected call returning the first result converted to R (R{} for nil or a mismatch).
@@ -57,13 +56,12 @@ public:
     R Invoke(const A&... args) const {
         lua_State* L = this->L();
         if (!L) return R{};
-        const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->link()->tracebackRef);
+        const int ef = detail::PushHandler(L, ref_->link()->tracebackRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
         (Stack<detail::PushType<A>>::Push(L, args), ...);
-        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 1, top + 1) != 0) Fail(L, top);
+        if (lua_pcall(L, static_cast<int>(sizeof...(A)), 1, ef) != 0) Fail(L, ef);
         R result = Stack<std::remove_cv_t<R>>::Get(L, -1);
-        lua_settop(L, top);
+        lua_pop(L, ef != 1 ? 2 : 1);
         return result;
     }
 
@@ -71,27 +69,64 @@ public:
     //   f.BeginPCall(); f.PushUInt16(op); f.PushBuffer(p, n); f.PCall(); f.EndPCall();
     // PCall throws LuaError on a script error, after restoring the stack.
     // Returns false (and the pushes do nothing) when the state has closed.
-    bool BeginPCall();
+    bool BeginPCall() {
+        lua_State* L = this->L();
+        callL_ = L;
+        callArgs_ = 0;
+        callPending_ = L != nullptr;
+        if (!L) return false;
+        callHandler_ = detail::PushHandler(L, ref_->link()->tracebackRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
+        return true;
+    }
     void PushUInt16(std::uint16_t value) {
-        if (callL_) lua_pushinteger(callL_, value);
+        if (!callL_) return;
+        lua_pushinteger(callL_, value);
+        ++callArgs_;
     }
     void PushBuffer(const char* data, std::size_t size) {
-        if (callL_) lua_pushlstring(callL_, data, size);
+        if (!callL_) return;
+        lua_pushlstring(callL_, data, size);
+        ++callArgs_;
     }
     template <class T>
     void Push(const T& value) {
-        if (callL_) Stack<detail::PushType<T>>::Push(callL_, value);
+        if (!callL_) return;
+        Stack<detail::PushType<T>>::Push(callL_, value);
+        ++callArgs_;
     }
-    void PCall();
-    void EndPCall();
+    void PCall() {
+        lua_State* L = callL_;
+        if (!L || !callPending_) return;
+        callPending_ = false;
+        if (lua_pcall(L, callArgs_, 0, callHandler_) != 0) {
+            callL_ = nullptr;
+            Fail(L, callHandler_);
+        }
+    }
+    void EndPCall() {
+        if (lua_State* L = callL_) {
+            // Arguments pushed without a PCall are dropped with the function.
+            int extra = callPending_ ? callArgs_ + 1 : 0;
+            if (callHandler_ != 1) ++extra;
+            if (extra) lua_pop(L, extra);
+        }
+        callL_ = nullptr;
+        callPending_ = false;
+    }
 
 private:
-    [[noreturn]] static void Fail(lua_State* L, int top);
+    // Throws the error on top as a LuaError, after removing it and the handler (if pushed).
+    [[noreturn]] static void Fail(lua_State* L, int handler);
 
     std::shared_ptr<detail::RegistryRef> ref_;
     const void* pointer_ = nullptr;
-    lua_State* callL_ = nullptr;  // set between BeginPCall and EndPCall
-    int callTop_ = 0;
+    // Between BeginPCall and EndPCall: the state, the handler's index, the pushed arguments
+    // and whether the function and arguments still wait on the stack.
+    lua_State* callL_ = nullptr;
+    int callHandler_ = 0;
+    int callArgs_ = 0;
+    bool callPending_ = false;
 };
 
 }  // namespace script

@@ -10,6 +10,7 @@ namespace script {
 namespace detail {
 
 int Traceback(lua_State* L) {
+    // Called by Lua with the error message as its only argument.
     const char* msg = lua_tostring(L, 1);
     if (!msg) {
         if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
@@ -116,6 +117,9 @@ LuaState::LuaState() {
     detail::InstallObjectSupport(L_);
     detail::InstallValueTypes(L_);
     OpenModules(L_);
+    // The message handler stays at index 1 for calls made from the top level.
+    lua_settop(L_, 0);
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, link_->tracebackRef);
 }
 
 LuaState::~LuaState() {

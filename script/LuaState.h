@@ -2,7 +2,8 @@
 // The script runtime: one LuaJIT state with the standard libraries, the modules the game's
 // scripts require ("cjson", "cjson.safe", "socket.core", "mime.core", "pb" when installed),
 // print routed to the engine log, the value types (Vector3, Color, ...) and IsNull.
-// Main thread only.
+// Main thread only. Index 1 of the state's stack holds the message handler of protected
+// calls; leave it there (removing it only makes calls a little slower).
 #include <memory>
 #include <string>
 #include <string_view>

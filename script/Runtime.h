@@ -20,6 +20,5 @@ void SetRegistry(lua_State* L, const void* key);   // registry[key] = pop()
 // LuaState's construction steps.
 void InstallObjectSupport(lua_State* L);  // caches, IsNull
 void InstallValueTypes(lua_State* L);     // Vector2 ... Rect
-int Traceback(lua_State* L);              // message handler: message + traceback
 
 }  // namespace script::detail

@@ -42,15 +42,16 @@ namespace detail {
 // What the binding layer knows of one bound C++ class. One per class per process; the Lua
 // side (metatables) lives in each state's registry, keyed by the address of this record.
 struct ClassInfo {
-    std::string name;                       // Lua name, e.g. "UIExpand.TableView"
+    const char* name = nullptr;             // Lua name, e.g. "UIExpand.TableView" (interned)
     const ClassInfo* base = nullptr;        // set by Class<T>::Base<B>()
     void* (*toBase)(void*) = nullptr;       // T* -> B* for framework classes
     bool engineObject = false;
 };
 
+// Constant-initialised, so reaching it costs no guard on the call path.
 template <class T>
 ClassInfo& ClassOf() {
-    static ClassInfo info;
+    static constinit ClassInfo info{};
     return info;
 }
 
@@ -72,9 +73,10 @@ struct EngineBox : BoxHeader {
     int instanceId;
 };
 
+// Light userdata have length 0, so only full userdata of at least a header's size are read.
 inline BoxHeader* ToBox(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) < sizeof(BoxHeader)) return nullptr;
     auto* box = static_cast<BoxHeader*>(lua_touserdata(L, idx));
+    if (!box || lua_objlen(L, idx) < sizeof(BoxHeader)) return nullptr;
     return box->magic == kBoxMagic ? box : nullptr;
 }
 

@@ -62,6 +62,17 @@ UpdateManager::~UpdateManager() { OnFinish(); }
 
 std::size_t UpdateManager::DownloadsInFlight() { return inFlight_.load(); }
 
+std::size_t UpdateManager::WorkPending() {
+    if (!thread.joinable()) return 0;
+    std::size_t n = inFlight_.load();
+    {
+        std::lock_guard lock(m_lockObject);
+        n += events.size();
+    }
+    std::lock_guard lock(mback_lockObject);
+    return n + events_back.size();
+}
+
 void UpdateManager::Init(Callback<std::string> progressCallback, Callback<std::string> messageCallback,
                          Callback<std::string> singleCompleteCallback) {
     {

@@ -52,6 +52,8 @@ public:
 
     // Downloads started and not yet ended (for hosts that wait before quitting, and tests).
     static std::size_t DownloadsInFlight();
+    // Requests and results still queued plus downloads in flight, while a worker runs.
+    std::size_t WorkPending();
 
     ~UpdateManager();
 

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -157,8 +158,20 @@ void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Cal
     }
 }
 
+namespace {
+std::atomic<std::size_t> g_inFlight{0};
+} // namespace
+
+std::size_t Zip::WorkInFlight() { return g_inFlight.load(); }
+
 void Zip::UnzipStreamingAsset(const std::string& zipFileName, const std::string& targetPath,
-                              Callback<float> updateCall, Callback<std::string> endCall) {
+                              Callback<float> updateCall, Callback<std::string> reportEnd) {
+    // Counted from the start of the read until the end report runs on the main thread.
+    g_inFlight.fetch_add(1);
+    Callback<std::string> endCall([reportEnd](const std::string& message) {
+        g_inFlight.fetch_sub(1);
+        reportEnd.Invoke(message);
+    });
     std::string url = UpdatePaths::ConvertToStreamingURL(zipFileName);
     Debug::Log("zipPath:" + url);
     auto request = engine::WebRequest::Get(url);

@@ -66,6 +66,9 @@ public:
     static inline std::mutex unzipLocker;
     static inline std::mutex fileCreateLocker;
 
+    // Archives being read or unpacked whose report has not reached the main thread yet.
+    static std::size_t WorkInFlight();
+
     // Resets the unpacking counters (one run per process in the game; tests run several).
     static void ResetUnzipState();
 

@@ -2,6 +2,7 @@
 
 #include "app/framework/FrameworkSetup.h"
 #include "core/LuaConst.h"
+#include "core/MainThreadActionQueue.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
@@ -18,7 +19,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -99,21 +102,23 @@ void SetUpPlatform(const HostOptions& options, const fs::path& game, const fs::p
     using engine::Application;
     using engine::RuntimePlatform;
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    // The platform folder of the content: desktop runs read the Android content.
     std::string osDir = "Android";
     if (options.platform == "android") {
         platform = RuntimePlatform::Android;
     } else if (options.platform == "ios") {
         platform = RuntimePlatform::IPhonePlayer;
         osDir = "iOS";
-    } else {
-        osDir = "Linux";
     }
     // In the editor the platform is the editor's own; the target platform still picks the folder.
     if (options.editor) platform = RuntimePlatform::LinuxEditor;
     Application::SetPlatform(platform);
     Application::ResetQuit();
     Application::SetDataPath(game.string());
-    Application::SetStreamingAssetsPath((game / "StreamingAssets").string());
+    // On an Android phone the packaged content is only reachable by URL (inside the package),
+    // so the path there is a URL; elsewhere it is a folder.
+    const std::string packaged = (game / "StreamingAssets").string();
+    Application::SetStreamingAssetsPath(platform == RuntimePlatform::Android ? "file://" + packaged : packaged);
     Application::SetPersistentDataPath(data.string());
     Application::SetTemporaryCachePath((data / "Cache").string());
     LuaConst::osDir = osDir;
@@ -165,6 +170,14 @@ int RunGame(const HostOptions& options) {
     SetupFramework();
 
     engine::FrameDriver::SetTimeMode(options.realtime ? engine::TimeMode::Realtime : engine::TimeMode::Simulated);
+    if (!options.realtime) {
+        // Simulated frames take microseconds, so they would outrun the file reads, unpacking and
+        // transfers of the worker threads by hundreds of frames. While workers have handed work
+        // (or a poll for it) to the main thread, each frame gives them a little real time.
+        engine::FrameDriver::afterFrame.Add([] {
+            if (MainThreadActionQueue::Count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }, engine::CallbackKey::Unique());
+    }
     RegisterScenes(game);
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,

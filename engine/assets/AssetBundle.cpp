@@ -214,7 +214,7 @@ std::vector<Object*> AssetBundleRequest::allAssets() const {
 // ---- AssetBundle ----
 
 const TypeInfo& AssetBundle::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<AssetBundle, Object>("AssetBundle");
         b.ReadOnlyProperty("isStreamedSceneAssetBundle", &AssetBundle::isStreamedSceneAssetBundle);
         return std::move(b).Done();

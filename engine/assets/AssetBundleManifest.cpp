@@ -10,7 +10,7 @@
 namespace engine {
 
 const TypeInfo& AssetBundleManifest::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<AssetBundleManifest, Object>("AssetBundleManifest");
         return std::move(b).Done();
     }();

@@ -6,7 +6,7 @@
 namespace engine {
 
 const TypeInfo& AudioClip::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<AudioClip, Object>("AudioClip");
         b
          .ReadOnlyProperty("length", &AudioClip::length)

@@ -315,9 +315,14 @@ BundleBuildReport BuildAssetBundles(const std::string& contentDir, const std::st
         map["infoList"].push_back(std::move(r));
     }
     {
-        std::ofstream out(fs::path(outDir) / kResourceMapFileName, std::ios::binary | std::ios::trunc);
-        out << map.dump(1) << "\n";
-        if (!out) error((fs::path(outDir) / kResourceMapFileName).string() + ": cannot write");
+        const fs::path mapPath = fs::path(outDir) / kResourceMapFileName;
+        const std::string text = map.dump(1) + "\n";
+        std::string old;
+        if (!ReadAll(mapPath, old) || old != text) {
+            std::ofstream out(mapPath, std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out) error(mapPath.string() + ": cannot write");
+        }
     }
     report.ok = report.errors.empty();
     return report;

@@ -23,10 +23,6 @@ std::string ZipErrorText(zip_error_t* error) {
     return text ? text : "unknown zip error";
 }
 
-bool IsLowerCase(const std::string& s) {
-    return std::none_of(s.begin(), s.end(), [](unsigned char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 } // namespace
 
 bool IsSafeEntryName(const std::string& name) {
@@ -104,7 +100,8 @@ std::unique_ptr<BundleFile> BundleFile::Open(std::string bytes, const std::strin
 
     BundleHeader& header = file->header_;
     header.name = j["name"].get<std::string>();
-    if (header.name.empty() || !IsLowerCase(header.name)) return fail("bundle name must be lower-case and not empty");
+    // Content bundles are lower-case (the content tool insists); the manifest bundle is "AssetBundle".
+    if (header.name.empty()) return fail("bundle without a name");
 
     if (j.contains("dependencies")) {
         if (!j["dependencies"].is_array()) return fail("malformed bundle header (dependencies)");
@@ -259,6 +256,17 @@ bool BundleWriter::Write(const std::string& path, std::string* error) const {
         zip_discard(za);
         std::filesystem::remove(temp, ec);
         return fail("cannot write " + path + ": " + why);
+    }
+    // Equal bytes leave the old file (and its time stamp) alone, so builds stay incremental.
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream b;
+        b << in.rdbuf();
+        return std::move(b).str();
+    };
+    if (std::filesystem::exists(path, ec) && slurp(path) == slurp(temp)) {
+        std::filesystem::remove(temp, ec);
+        return true;
     }
     std::filesystem::rename(temp, path, ec);
     if (ec) return fail("cannot write " + path + ": " + ec.message());

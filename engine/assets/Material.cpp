@@ -7,7 +7,7 @@
 namespace engine {
 
 const TypeInfo& Material::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<Material, Object>("Material");
         b
          .Property("shader", &Material::shader, &Material::SetShader);

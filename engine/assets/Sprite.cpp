@@ -5,7 +5,7 @@
 namespace engine {
 
 const TypeInfo& Sprite::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<Sprite, Object>("Sprite");
         b
          .ReadOnlyProperty("texture", [](const Sprite& s) { return Ref<Texture2D>(s.texture()); })

@@ -5,7 +5,7 @@
 namespace engine {
 
 const TypeInfo& TextAsset::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<TextAsset, Object>("TextAsset");
         b
          .ReadOnlyProperty("text", [](const TextAsset& t) { return t.text(); });

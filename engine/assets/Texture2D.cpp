@@ -9,7 +9,7 @@
 namespace engine {
 
 const TypeInfo& Texture2D::StaticType() {
-    static const TypeInfo& type = [] {
+    static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<Texture2D, Object>("Texture2D");
         b
          .ReadOnlyProperty("width", &Texture2D::width)

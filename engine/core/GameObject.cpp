@@ -165,6 +165,26 @@ Component* GameObject::GetComponentInParent(const TypeInfo& type, bool includeIn
     return nullptr;
 }
 
+std::vector<Component*> GameObject::GetComponents(std::string_view typeName) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return type ? GetComponents(*type) : std::vector<Component*>{};
+}
+
+Component* GameObject::GetComponentInChildren(std::string_view typeName, bool includeInactive) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return type ? GetComponentInChildren(*type, includeInactive) : nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(std::string_view typeName, bool includeInactive) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return type ? GetComponentsInChildren(*type, includeInactive) : std::vector<Component*>{};
+}
+
+Component* GameObject::GetComponentInParent(std::string_view typeName, bool includeInactive) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return type ? GetComponentInParent(*type, includeInactive) : nullptr;
+}
+
 namespace {
 
 // Live scenes in search order: loaded scenes, then the DontDestroyOnLoad scene.

@@ -64,9 +64,16 @@ class GameObject final : public Object {
 
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_)
-            if (T* t = Match<T>(c.get())) return t;
-        return nullptr;
+        if constexpr (requires { T::StaticType(); }) {
+            const TypeInfo& want = T::StaticType();
+            for (const auto& c : components_)
+                if (c->GetTypeInfo().IsA(want)) return static_cast<T*>(c.get());
+            return nullptr;
+        } else {
+            for (const auto& c : components_)
+                if (T* t = dynamic_cast<T*>(c.get())) return t;
+            return nullptr;
+        }
     }
     Component* GetComponent(const TypeInfo& type) const;
     Component* GetComponent(std::string_view typeName) const;
@@ -79,6 +86,7 @@ class GameObject final : public Object {
         return out;
     }
     std::vector<Component*> GetComponents(const TypeInfo& type) const;
+    std::vector<Component*> GetComponents(std::string_view typeName) const;
 
     // Depth first, this object first. Inactive objects are skipped unless includeInactive.
     template <class T>
@@ -91,6 +99,7 @@ class GameObject final : public Object {
         return found;
     }
     Component* GetComponentInChildren(const TypeInfo& type, bool includeInactive = false) const;
+    Component* GetComponentInChildren(std::string_view typeName, bool includeInactive = false) const;
 
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -103,6 +112,7 @@ class GameObject final : public Object {
         return out;
     }
     std::vector<Component*> GetComponentsInChildren(const TypeInfo& type, bool includeInactive = false) const;
+    std::vector<Component*> GetComponentsInChildren(std::string_view typeName, bool includeInactive = false) const;
 
     // This object, then its parents; inactive objects are skipped unless includeInactive.
     template <class T>
@@ -113,6 +123,8 @@ class GameObject final : public Object {
         return nullptr;
     }
     Component* GetComponentInParent(const TypeInfo& type, bool includeInactive = false) const;
+    Component* GetComponentInParent(std::string_view typeName, bool includeInactive = false) const;
+    // The by-name variants find nothing (null / empty) for unknown type names.
 
     std::size_t componentCount() const noexcept { return components_.size(); }
     Component* GetComponentAtIndex(std::size_t i) const { return i < components_.size() ? components_[i].get() : nullptr; }

@@ -14,20 +14,20 @@ ObjectHandle ObjectRegistry::Acquire(Object* object) {
     std::uint32_t index;
     if (freeHead_ != UINT32_MAX) {
         index = freeHead_;
-        freeHead_ = slots_[index].nextFree;
+        freeHead_ = (*slots_)[index].nextFree;
     } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back(Slot{});
+        index = static_cast<std::uint32_t>(slots_->size());
+        slots_->push_back(Slot{});
     }
-    Slot& s = slots_[index];
+    Slot& s = (*slots_)[index];
     s.object = object;
     ++live_;
     return ObjectHandle{index, s.generation};
 }
 
 void ObjectRegistry::Release(ObjectHandle h) noexcept {
-    if (h.index >= slots_.size()) return;
-    Slot& s = slots_[h.index];
+    if (h.index >= slots_->size()) return;
+    Slot& s = (*slots_)[h.index];
     if (s.generation != h.generation) return;
     s.object = nullptr;
     // Generation 0 is reserved for empty handles.

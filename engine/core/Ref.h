@@ -23,8 +23,8 @@ struct ObjectHandle {
 class ObjectRegistry {
 public:
     static Object* Resolve(ObjectHandle h) noexcept {
-        if (h.index >= slots_.size()) return nullptr;
-        const Slot& s = slots_[h.index];
+        if (h.index >= slots_->size()) return nullptr;
+        const Slot& s = (*slots_)[h.index];
         return s.generation == h.generation ? s.object : nullptr;
     }
     // Number of objects alive right now.
@@ -40,7 +40,18 @@ private:
     static ObjectHandle Acquire(Object* object);
     static void Release(ObjectHandle h) noexcept;
 
-    static inline std::vector<Slot> slots_;
+    // Never destroyed: objects owned by other static objects may be deleted during exit.
+    template <class T>
+    struct Immortal {
+        union {
+            T value;
+        };
+        constexpr Immortal() : value() {}
+        ~Immortal() {}
+        T* operator->() noexcept { return &value; }
+        T& operator*() noexcept { return value; }
+    };
+    static inline Immortal<std::vector<Slot>> slots_;
     static inline std::uint32_t freeHead_ = UINT32_MAX;
     static inline std::size_t live_ = 0;
 };

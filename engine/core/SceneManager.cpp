@@ -30,7 +30,8 @@ struct PendingOp {
     LoadSceneMode mode = LoadSceneMode::Single;
     int unloadHandle = 0;
     bool parsed = false;
-    SceneObjectFile::SceneContent content;
+    // Parsed roots wait outside any scene; held by Ref since a shutdown may destroy them.
+    std::vector<Ref<GameObject>> roots;
 };
 
 struct ScenesState {
@@ -342,7 +343,8 @@ void SceneManager::Step() {
         }
         if (!p.parsed) {
             std::string error;
-            if (!SceneObjectFile::ParseScene(p.text, p.path.empty() ? p.name : p.path, p.content, error)) {
+            SceneObjectFile::SceneContent content;
+            if (!SceneObjectFile::ParseScene(p.text, p.path.empty() ? p.name : p.path, content, error)) {
                 Debug::LogError(error);
                 auto op = p.op;
                 op->failed_ = true;
@@ -352,12 +354,16 @@ void SceneManager::Step() {
             }
             p.parsed = true;
             p.text.clear();
+            for (GameObject* go : content.roots) p.roots.emplace_back(go);
             p.op->progress_ = 0.9f;
         }
         if (!p.op->allowSceneActivation) return;
         PendingOp done = std::move(p);
         s.ops.pop_front();
-        Activate(done.name, done.path, done.mode, done.content);
+        SceneObjectFile::SceneContent content;
+        for (const auto& r : done.roots)
+            if (r) content.roots.push_back(r.get());
+        Activate(done.name, done.path, done.mode, content);
         done.op->Finish();
         return;
     }
@@ -416,7 +422,7 @@ double SceneManager::levelLoadTime() { return SM().levelLoadTime; }
 void SceneManager::Reset() {
     ScenesState& s = SM();
     for (PendingOp& p : s.ops)
-        for (GameObject* go : p.content.roots) Lifecycle::DestroyImmediate(go);
+        for (const auto& r : p.roots) Lifecycle::DestroyImmediate(r.get());
     s.ops.clear();
     Resources::UnloadAll();
     Lifecycle::DestroyAll(true);

@@ -58,10 +58,9 @@ public:
 
     const std::string& name() const { return name_; }
     const TypeInfo* base() const { return base_; }
+    // O(1): each type keeps its chain of bases, root first.
     bool IsA(const TypeInfo& other) const {
-        for (const TypeInfo* t = this; t; t = t->base_)
-            if (t == &other) return true;
-        return false;
+        return other.depth_ <= depth_ && chain_[other.depth_] == &other;
     }
     bool IsComponent() const { return isComponent_; }
     bool IsTransform() const;
@@ -85,7 +84,11 @@ public:
 
     // For classes described by hand (no C++ type): the script layer, tests.
     TypeInfo(std::string name, const TypeInfo* base, Factory factory, bool isComponent, std::uint32_t phases)
-        : name_(std::move(name)), base_(base), factory_(factory), isComponent_(isComponent), phases_(phases) {}
+        : name_(std::move(name)), base_(base), factory_(factory), isComponent_(isComponent), phases_(phases) {
+        if (base_) chain_ = base_->chain_;
+        depth_ = chain_.size();
+        chain_.push_back(this);
+    }
     void AddMember(MemberInfo member) { members_.push_back(std::move(member)); }
 
 private:
@@ -95,6 +98,8 @@ private:
     bool isComponent_ = false;
     std::uint32_t phases_ = 0;
     std::vector<MemberInfo> members_;
+    std::vector<const TypeInfo*> chain_;
+    std::size_t depth_ = 0;
 };
 
 class TypeRegistry {

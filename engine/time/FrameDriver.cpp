@@ -11,18 +11,9 @@
 #include "engine/log/Debug.h"
 #include "engine/time/Time.h"
 
-#if __has_include("engine/input/Input.h")
 #include "engine/input/Input.h"
-#define PENNACREST_HAS_INPUT 1
-#endif
-#if __has_include("engine/tween/TweenManager.h")
-#include "engine/tween/TweenManager.h"
-#define PENNACREST_HAS_TWEEN 1
-#endif
-#if __has_include("engine/platform/Application.h")
 #include "engine/platform/Application.h"
-#define PENNACREST_HAS_APPLICATION 1
-#endif
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 
@@ -48,14 +39,7 @@ DriverState& D() {
     return s;
 }
 
-bool QuitRequested() {
-#ifdef PENNACREST_HAS_APPLICATION
-    return Application::IsQuitRequested();
-#else
-    // engine/platform's Application decides once it exists.
-    return false;
-#endif
-}
+bool QuitRequested() { return Application::IsQuitRequested(); }
 
 template <class F>
 void Guard(const char* what, F&& f) {
@@ -80,9 +64,7 @@ void FrameDriver::SetTargetFrameRate(int fps) { D().targetFrameRate = fps > 0 ? 
 
 int FrameDriver::targetFrameRate() {
     if (D().targetFrameRate > 0) return D().targetFrameRate;
-#ifdef PENNACREST_HAS_APPLICATION
     if (Application::targetFrameRate() > 0) return Application::targetFrameRate();
-#endif
     return 60;
 }
 
@@ -114,11 +96,7 @@ void FrameDriver::RunFrame() {
         d.haveLastFrame = true;
     }
     t.frameCount += 1;
-#ifdef PENNACREST_HAS_INPUT
     Guard("Input.BeginFrame", [&] { Input::BeginFrame(t.frameCount); });
-#else
-    // engine/input's Input::BeginFrame(frameCount) goes here once it exists.
-#endif
     t.unscaledDeltaTime = unscaled;
     t.deltaTime = std::min(unscaled, t.maximumDeltaTime) * t.timeScale;
     t.smoothDeltaTime = t.frameCount == 1 ? t.deltaTime : t.smoothDeltaTime * 0.8 + t.deltaTime * 0.2;
@@ -142,13 +120,9 @@ void FrameDriver::RunFrame() {
 
     Lifecycle::RunPendingStarts();
     Lifecycle::RunPhase(FramePhase::Update);
-#ifdef PENNACREST_HAS_TWEEN
     Guard("TweenManager.Step", [&] {
         TweenManager::Get().Step(static_cast<float>(t.deltaTime), static_cast<float>(t.unscaledDeltaTime));
     });
-#else
-    // engine/tween's TweenManager::Get().Step(deltaTime, unscaledDeltaTime) goes here.
-#endif
 
     // Step tasks: a snapshot, so tasks started now run from the next frame.
     if (!d.tasks.empty()) {
@@ -227,6 +201,8 @@ void FrameDriver::Reset() {
     beforeFrame.Clear();
     afterFrame.Clear();
     fixedStep.Clear();
+    TweenManager::Get().Clear();
+    Input::Reset();
     Lifecycle::SetTime(0.0);
     Time::Reset();
 }

@@ -101,7 +101,7 @@ template <class T>
 class Tweener final : public TweenCore {
 public:
     std::function<T()> getter;
-    std::function<void(const T&)> setter;
+    std::function<void(T)> setter;
     T startValue{};
     T endValue{};
     T changeValue{};

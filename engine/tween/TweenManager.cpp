@@ -18,7 +18,7 @@ template <class T, class G, class S>
 Tween TweenManager::MakeTweener(G getter, S setter, T endValue, float duration) {
     auto core = std::make_shared<detail::Tweener<T>>();
     core->getter = std::move(getter);
-    if (setter) core->setter = [s = std::move(setter)](const T& v) { s(v); };
+    core->setter = std::move(setter);
     core->endValue = endValue;
     core->duration = std::max(0.0f, duration);
     Register(core);
@@ -67,9 +67,11 @@ void TweenManager::StepKind(bool manual, float deltaTime, float unscaledDeltaTim
         return;
     }
     stepping_ = true;
-    // A snapshot: tweens created by callbacks wait for the next step.
-    std::vector<std::shared_ptr<detail::TweenCore>> snapshot = tweens_;
-    for (const auto& t : snapshot) {
+    // A snapshot: tweens created by callbacks wait for the next step. Raw pointers are safe:
+    // nothing leaves tweens_ while stepping (Clear parks them until the step ends).
+    snapshot_.clear();
+    for (const auto& t : tweens_) snapshot_.push_back(t.get());
+    for (detail::TweenCore* t : snapshot_) {
         if (!t->active || t->parent || (t->updateType == UpdateType::Manual) != manual) continue;
         try {
             t->Advance(t->unscaled ? unscaledDeltaTime : deltaTime);
@@ -83,6 +85,8 @@ void TweenManager::StepKind(bool manual, float deltaTime, float unscaledDeltaTim
         }
     }
     stepping_ = false;
+    snapshot_.clear();
+    parked_.clear();
     Compact();
 }
 
@@ -153,6 +157,8 @@ int TweenManager::TotalPlayingTweens() const {
 void TweenManager::Clear() {
     auto all = std::move(tweens_);
     tweens_.clear();
+    // Cleared from a callback during a step: keep the cores until the step is over.
+    if (stepping_) parked_.insert(parked_.end(), all.begin(), all.end());
     for (const auto& t : all) {
         // Silently: no OnKill, no OnComplete.
         t->Silence();

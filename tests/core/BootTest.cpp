@@ -168,7 +168,7 @@ TEST_F(BootTest, ScriptErrorsInTheFrameAreLoggedWithTheirText) {
     engine::FrameDriver::RunFrame();
     engine::FrameDriver::RunFrame();
     EXPECT_EQ(log->Count(LogLevel::Error), 2u);
-    EXPECT_TRUE(log->Contains("lua subscriber failed"));
+    EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Error, "lua subscriber failed"));
 }
 
 TEST_F(BootTest, QuitRunsUpdateFinishThenNetworkThenTheScriptHook) {

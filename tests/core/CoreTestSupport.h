@@ -13,6 +13,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/time/FrameDriver.h"
@@ -59,6 +60,13 @@ inline std::string MainScene(bool withCanvas = true, const std::string& gameMain
     return R"({"name": "Main", "roots": [)" + ui + R"({"name": "EventSystem"},
         {"name": "GameMain", "components": [{"type": "GameMain")" +
            (gameMainMembers.empty() ? "" : ", " + gameMainMembers) + R"(}]}]})";
+}
+
+// Whether any record of `level` contains `part` (script errors carry a traceback after the text).
+inline bool LogHas(const engine::CaptureSink& log, engine::LogLevel level, const std::string& part) {
+    for (const auto& r : log.Records())
+        if (r.level == level && r.text.find(part) != std::string::npos) return true;
+    return false;
 }
 
 class CoreTest : public ::testing::Test {

@@ -1,23 +1,30 @@
+#include "core/Callback.h"
 #include "core/GameHelper.h"
 #include "core/GameHelperUtilityBindings.h"
 #include "core/LuaClient.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "script/Bindings.h"
 #include "sdk/DefaultJavaSide.h"
 #include "sdk/SDKInterface.h"
 #include "update/AESUtil.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +94,23 @@ TEST_F(GameHelperUtilityTest, GetBoneByTypeAndByName) {
     EXPECT_EQ(GameHelper::GetBone(nullptr, std::string("Hand")), nullptr);
 }
 
+TEST_F(GameHelperUtilityTest, LoadGOFromResourceMakesANewInstanceEachTime) {
+    const std::string root = engine::Resources::root();
+    fs::create_directories(dir_ / "Effects");
+    Write(Path("Effects/Spark.json"), R"({"name": "Spark", "children": [{"name": "Glow"}]})");
+    engine::Resources::SetRoot(dir_.string());
+    Ref<GameObject> a = GameHelper::LoadGOFromResource("Effects/Spark");
+    Ref<GameObject> b = GameHelper::LoadGOFromResource("Effects/Spark");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->name(), "Spark(Clone)");
+    EXPECT_FALSE(a->IsTemplate());
+    EXPECT_TRUE(a->transform()->Find("Glow"));
+    EXPECT_FALSE(GameHelper::LoadGOFromResource("Effects/Missing"));
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(root);
+}
+
 TEST_F(GameHelperUtilityTest, DestoryAllChildRemovesEveryChildAtOnce) {
     Ref<GameObject> parent = GameObject::Create("Parent");
     std::vector<Ref<GameObject>> kids;
@@ -115,8 +139,8 @@ TEST_F(GameHelperUtilityTest, Geometry) {
         float degrees;
     } signedCases[] = {
         {{0, 0, 0}, {1, 0, 0}, 0},        // a - b points left
-        {{0, 0, 5}, {0, 1, 0}, 90},       // straight down, z ignored
-        {{0, 1, 0}, {0, 0, 0}, -90},      // straight up
+        {{0, 0, 5}, {0, 1, 0}, -90},      // straight down, z ignored: clockwise to the left
+        {{0, 1, 0}, {0, 0, 0}, 90},       // straight up: counter-clockwise
         {{1, 0, 0}, {0, 0, 0}, 180},      // right
     };
     for (const SignedCase& c : signedCases) {
@@ -200,7 +224,7 @@ TEST_F(GameHelperUtilityTest, UserDataStrings) {
 }
 
 TEST_F(GameHelperUtilityTest, Md5MatchesTheOpensslCommandLine) {
-    for (const std::string input : {"", "abc", "勇者", std::string("nul\0inside", 10)}) {
+    for (const std::string& input : std::vector<std::string>{"", "abc", "勇者", std::string("nul\0inside", 10)}) {
         SCOPED_TRACE(input);
         Write(Path("md5.in"), input);
         FILE* p = ::popen(("openssl md5 -r " + Path("md5.in")).c_str(), "r");
@@ -225,9 +249,9 @@ TEST_F(GameHelperUtilityTest, JsonParseReportsTheNewMembersThatDiffer) {
         {R"({"a":1,"gone":true})", R"({"a":1})", R"({"gone":"null"})"},
         {R"({"a":1})", R"({"a":"1"})", R"({"a":"1"})"},           // type changed
         {R"({"a":-1})", R"({"a":2})", R"({"a":2})"},              // integers of either sign are one type
-        {R"({"a":[1,2]})", R"({"a":[1,2]})", R"({})"},            // equal arrays
+        {R"({"a":[1,2]})", R"({"a":[1, 2]})", R"({})"},           // equal arrays
         {R"({"a":[1,2]})", R"({"a":[2,1]})", R"({"a":[2,1]})"},   // arrays as whole texts
-        {R"({"o":{"x":1}})", R"({"o":{"x":1}})", R"({})"},        // empty sub-difference left out
+        {R"({"o":{"x":1}})", R"({"o":{ "x":1 }})", R"({})"},      // empty sub-difference left out
         {R"({ "a" : 1 })", R"({"a":1})", R"({})"},                // same value, other spacing
         {R"({"z":1,"y":2})", R"({"y":3,"x":0,"w":9})", R"({"z":"null","y":3,"x":0,"w":9})"},
     };
@@ -257,7 +281,9 @@ TEST_F(GameHelperUtilityTest, SmallHelpers) {
     EXPECT_EQ(GameHelper::IsSystem64(), sizeof(void*) == 8);
     EXPECT_FALSE(GameHelper::UseReleaseResource()); // no GameMain
     EXPECT_FALSE(GameHelper::GetDeviceUniqueID().empty());
-    if (auto ip = GameHelper::GetIP()) EXPECT_EQ(std::count(ip->begin(), ip->end(), '.'), 3);
+    if (auto ip = GameHelper::GetIP()) {
+        EXPECT_EQ(std::count(ip->begin(), ip->end(), '.'), 3);
+    }
 
     engine::Input::Reset();
     engine::InputEvent scroll;
@@ -350,4 +376,60 @@ TEST_F(GameHelperUtilityTest, ReachableFromScripts) {
     EXPECT_EQ(GameHelper::encryptKey, "0123456789abcdef0123456789abcdef");
     engine::Object::DestroyImmediate(host.get());
     script::Bindings::Clear();
+}
+
+TEST_F(GameHelperUtilityTest, DONumberCountsFromStartByEnd) {
+    engine::TweenManager::Get().Clear();
+    Ref<GameObject> go = GameObject::Create("Score");
+    engine::Text* text = go->AddComponent<engine::Text>();
+    engine::Tween tween = GameHelper::DONumber(text, 10, 20, 1.0f);
+    EXPECT_EQ(text->text(), "10");
+    std::vector<int> shown;
+    for (int i = 0; i < 10; ++i) {
+        engine::TweenManager::Get().Step(0.1f, 0.1f);
+        shown.push_back(std::stoi(text->text()));
+    }
+    EXPECT_EQ(text->text(), "30");
+    EXPECT_FALSE(tween.IsActive());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.front(), 10);
+
+    // A text destroyed while counting ends the tween.
+    tween = GameHelper::DONumber(text, 0, 100, 1.0f);
+    engine::Object::DestroyImmediate(go.get());
+    engine::TweenManager::Get().Step(0.1f, 0.1f);
+    EXPECT_FALSE(tween.IsActive());
+    EXPECT_FALSE(GameHelper::DONumber(nullptr, 0, 1, 1.0f).IsActive());
+    engine::TweenManager::Get().Clear();
+}
+
+TEST_F(GameHelperUtilityTest, ButtonListeners) {
+    Ref<GameObject> root = GameObject::Create("Panel");
+    Ref<GameObject> ok = GameObject::Create("OK", GameObject::Create("Footer", root->transform())->transform());
+    engine::Button* button = ok->AddComponent<engine::Button>();
+    GameObject::Create("Label", root->transform());
+    int a = 0, b = 0;
+    GameHelper::AddButtonCallback(root->transform(), "Footer/OK", Callback<>([&] { ++a; }));
+    GameHelper::AddButtonCallback(root->transform(), "Footer/OK", Callback<>([&] { ++a; }));
+    button->onClick().Invoke();
+    EXPECT_EQ(a, 2);
+    struct Case {
+        Transform* root;
+        std::string child, error;
+    } missing[] = {
+        {root->transform(), "Footer/Cancel", "Can not find a child transform named:Footer/Cancel"},
+        {nullptr, "Footer/OK", "Can not find a child transform named:Footer/OK"},
+        {root->transform(), "Label", "The child transform has no button:Label"},
+    };
+    for (const Case& c : missing) {
+        engine::ScopedLogCapture log;
+        GameHelper::AddButtonCallback(c.root, c.child, Callback<>([&] { ++b; }));
+        EXPECT_TRUE(log->Contains(LogLevel::Error, c.error)) << c.error;
+    }
+    GameHelper::ResetListener(button, Callback<>([&] { ++b; }));
+    button->onClick().Invoke();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(button->onClick().GetListenerCount(), 1u);
+    GameHelper::ResetListener(nullptr, Callback<>([&] { ++b; }));
 }

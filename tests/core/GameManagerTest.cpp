@@ -79,8 +79,10 @@ TEST_F(CoreTest, StartRunsTheFilledSlotsInTheFixedOrderAndSkipsEmptyOnes) {
 
     EXPECT_EQ(ran, (std::vector<std::string>{"SDK", "Paths", "Network", "RVO"}));
     EXPECT_EQ(Steps(*gm), (std::vector<std::string>{"SDKInterface.Init", "PathUtils.Init", "NetworkManager.Init",
-                                                    "RVOManager.Init", "SetResolution"}));
-    EXPECT_EQ(gm->GetStartRecord().back().detail, "1080x1920 -> 750x1334");
+                                                    "RVOManager.Init", "SetResolution", "ScheduleCheckBaseResource"}));
+    const auto& record = gm->GetStartRecord();
+    EXPECT_EQ(record[record.size() - 2].detail, "1080x1920 -> 750x1334");
+    EXPECT_EQ(record.back().detail, "0.05 s");
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_TRUE(engine::Application::runInBackground());

@@ -76,8 +76,10 @@ TEST_F(ScriptHostTest, MissingTableOrFunctionIsSkippedAfterTheBindingLayersLine)
     GameHelper::CallLuaFunction("Calc.NoSuchFn", 1);
     EXPECT_EQ(GameHelper::InvokeLuaFunction<int>("Calc.Gone", 1), 0);
     EXPECT_EQ(log->Count(LogLevel::Warning), 3u);
-    EXPECT_TRUE(log->Contains("NoSuchTable.Fn"));
-    EXPECT_TRUE(log->Contains("Calc.NoSuchFn"));
+    // The binding layer's own lines name the missing function.
+    EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Warning, "NoSuchTable.Fn"));
+    EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Warning, "Calc.NoSuchFn"));
+    EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Warning, "Calc.Gone"));
     EXPECT_EQ(log->Count(LogLevel::Error), 0u);
 }
 
@@ -145,6 +147,8 @@ TEST_F(ScriptHostTest, EditorClientRunsTheGuideSceneScriptAndStepsTheRegistries)
     MainThreadActionQueue::Add([&] { ++queued; });
     engine::FrameDriver::RunFrame();
     EXPECT_EQ(queued, 1);
+    // Frames of 1/60 s reach the first fixed step of 0.02 s in the second frame.
+    engine::FrameDriver::RunFrame();
     // Each fixed step: controllers, then skills.
     ASSERT_GE(ran.size(), 3u);
     EXPECT_EQ(ran[1], "controllers");

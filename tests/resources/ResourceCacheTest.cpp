@@ -1,6 +1,8 @@
 #include "tests/resources/ResourceHelperTestSupport.h"
 
+#include "core/GameHelper.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Transform.h"
 #include "resources/SceneObjectInfo.h"
 
@@ -108,8 +110,10 @@ TEST_F(ResourceCacheTest, NullBundleToAddBundelDepenRefIsAnError) {
 }
 
 TEST_F(ResourceCacheTest, MaterialsReferenceTexturesOfTheirBundleAndInstancesLoseThemOnUnload) {
+    engine::ScopedLogCapture log;
     engine::Material* material = helper->LoadMaterial("Assets/Shared/stone.mat");
     ASSERT_TRUE(material);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
     EXPECT_EQ(material->shader(), "Standard");
     EXPECT_FLOAT_EQ(material->GetFloat("_Glossiness"), 0.25f);
     auto* texture = dynamic_cast<engine::Texture2D*>(material->GetTexture("_MainTex"));

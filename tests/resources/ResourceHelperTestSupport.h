@@ -67,13 +67,20 @@ inline void WriteStandardContent(const fs::path& content) {
         "audio": ["Assets/Audio/*.wav"], "scenes/arena": ["Assets/Scenes/Arena.scene"])" + many + "}}");
 }
 
+// Some line of `level` that contains `part`.
+inline bool LogHas(engine::CaptureSink& log, engine::LogLevel level, const std::string& part) {
+    for (const auto& t : log.Texts(level))
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
+
 class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAll();
         RegisterBundleTypes();
         root = MakeTempDir("bundles");
-        WriteStandardContent(root / "content");
+        WriteContent(root / "content");
         auto report = engine::BuildAssetBundles((root / "content").string(), (root / "version/AssetBundle").string());
         ASSERT_TRUE(report.ok) << (report.errors.empty() ? "" : report.errors.front());
         PathUtils::SetVersoinRoot((root / "version").string() + "/");
@@ -108,6 +115,8 @@ protected:
         GameManager::ResetInstance();
         MainThreadActionQueue::Clear();
     }
+
+    virtual void WriteContent(const fs::path& content) { WriteStandardContent(content); }
 
     // Lets the workers finish, then runs one frame (completions land at its start).
     void Frame() {

@@ -44,6 +44,7 @@ TEST(ResourcesBindingsTest, ScriptsPoolSceneObjects) {
         pool.onCreateCall = function(w) created = created + 1 end
         pool:SetCapacity(2, 10)
         assert(pool.poolSize == 2 and created == 2)
+        assert(#pool.availableObjStack == 2)
         local a = m:Get("coins")
         local b = m:Get("coins")
         assert(a._go ~= nil and b._go ~= nil)

@@ -7,6 +7,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/time/Time.h"
 #include "script/Binding.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
@@ -162,4 +165,24 @@ TEST_F(EngineObjects, DebugLogsAnyValue) {
     EXPECT_TRUE(log->Contains(LogLevel::Info, "hello"));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "12"));
     EXPECT_TRUE(log->Contains(LogLevel::Error, "nil"));
+}
+
+TEST_F(EngineObjects, TimeApplicationScreenAndInput) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetPersistentDataPath("/tmp/pennacrest-data");
+    EXPECT_TRUE(Eval<bool>(lua, "Application.platform == RuntimePlatform.Android"));
+    EXPECT_EQ(Eval<std::string>(lua, "Application.persistentDataPath"), "/tmp/pennacrest-data");
+    lua.DoString("Application.targetFrameRate = 30 Time.timeScale = 0.5 Screen.SetResolution(800, 600, false)");
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+    EXPECT_EQ(engine::Screen::width(), 800);
+    EXPECT_EQ(Eval<int>(lua, "Screen.height"), 600);
+    EXPECT_NE(ErrorOf(lua, "Time.deltaTime = 1").find("read-only"), std::string::npos);
+    EXPECT_FALSE(Eval<bool>(lua, "Input.GetKeyDown('Escape')"));
+    EXPECT_TRUE(Eval<bool>(lua, "Input.mousePosition.x ~= nil"));
+    lua.DoString("Application.Quit()");
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+    engine::Application::Reset();
+    engine::Screen::Reset();
+    engine::Time::Reset();
 }

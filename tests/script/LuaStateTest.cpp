@@ -93,6 +93,7 @@ TEST(LuaState, MissingTableOrFunctionLogsAndGivesInvalidHandle) {
 
 TEST(LuaState, InvokeConvertsTheFirstResult) {
     LuaState lua;
+    const int top = lua_gettop(lua.L());
     lua.DoString(R"(
         function Add(a, b) return a + b, 'ignored' end
         function Nothing() end
@@ -105,7 +106,7 @@ TEST(LuaState, InvokeConvertsTheFirstResult) {
     EXPECT_EQ(lua.GetFunction("Nothing").Invoke<std::string>(), "");
     EXPECT_EQ(lua.GetFunction("Str").Invoke<std::string>(), std::string("x\0y", 3));
     EXPECT_TRUE(lua.GetFunction("Flag").Invoke<bool>(false));
-    EXPECT_EQ(lua_gettop(lua.L()), 0);
+    EXPECT_EQ(lua_gettop(lua.L()), top);
 }
 
 TEST(LuaState, StepwiseProtectedCallPassesUInt16AndBufferWithZeros) {
@@ -117,6 +118,7 @@ TEST(LuaState, StepwiseProtectedCallPassesUInt16AndBufferWithZeros) {
         end
     )");
     LuaFunction f = lua.GetFunction("Network.OnReceivedMessage");
+    const int top = lua_gettop(lua.L());
     const char body[] = {'a', '\0', 'b', '\0'};
     for (std::uint16_t op : {std::uint16_t{0}, std::uint16_t{1001}, std::uint16_t{65535}}) {
         ASSERT_TRUE(f.BeginPCall());
@@ -127,8 +129,8 @@ TEST(LuaState, StepwiseProtectedCallPassesUInt16AndBufferWithZeros) {
         EXPECT_EQ(Eval<int>(lua, "got_op"), op);
         EXPECT_EQ(Eval<int>(lua, "got_len"), 4);
         EXPECT_EQ(Eval<std::string>(lua, "got_body"), std::string(body, sizeof body));
+        EXPECT_EQ(lua_gettop(lua.L()), top);
     }
-    EXPECT_EQ(lua_gettop(lua.L()), 0);
 }
 
 TEST(LuaState, StepwiseCallErrorThrowsAndRestoresTheStack) {
@@ -136,6 +138,7 @@ TEST(LuaState, StepwiseCallErrorThrowsAndRestoresTheStack) {
     lua.DoString("function Bad(op, body) error('bad message ' .. op) end");
     LuaFunction f = lua.GetFunction("Bad");
     lua_pushinteger(lua.L(), 7);  // something of the caller's below
+    const int top = lua_gettop(lua.L());
     f.BeginPCall();
     f.PushUInt16(12);
     f.PushBuffer("x", 1);
@@ -147,8 +150,42 @@ TEST(LuaState, StepwiseCallErrorThrowsAndRestoresTheStack) {
         EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos);
     }
     f.EndPCall();
-    EXPECT_EQ(lua_gettop(lua.L()), 1);
-    EXPECT_EQ(lua_tointeger(lua.L(), 1), 7);
+    EXPECT_EQ(lua_gettop(lua.L()), top);
+    EXPECT_EQ(lua_tointeger(lua.L(), -1), 7);
+    // Pushes without a PCall are dropped by EndPCall.
+    f.BeginPCall();
+    f.PushUInt16(1);
+    f.EndPCall();
+    EXPECT_EQ(lua_gettop(lua.L()), top);
+}
+
+// Calls made from inside a bound C function (where index 1 is an argument) push their own
+// message handler and still report tracebacks.
+TEST(LuaState, NestedCallsFromCFunctions) {
+    LuaState lua;
+    lua.DoString("function Hook(x) if x < 0 then error('negative') end return x * 3 end");
+    static LuaFunction* hook = nullptr;
+    LuaFunction h = lua.GetFunction("Hook");
+    hook = &h;
+    lua_pushcfunction(lua.L(), [](lua_State* L) -> int {
+        lua_Number x = luaL_checknumber(L, 1);
+        try {
+            lua_pushnumber(L, hook->Invoke<double>(x));
+        } catch (const LuaError& e) {
+            lua_pushstring(L, e.what());
+        }
+        return 1;
+    });
+    lua_setglobal(lua.L(), "CallHook");
+    EXPECT_EQ(Eval<int>(lua, "CallHook(5)"), 15);
+    std::string err = Eval<std::string>(lua, "CallHook(-1)");
+    EXPECT_NE(err.find("negative"), std::string::npos);
+    EXPECT_NE(err.find("stack traceback:"), std::string::npos);
+    // The handler at index 1 may be removed: calls still work.
+    lua_settop(lua.L(), 0);
+    EXPECT_EQ(h.Invoke<int>(2), 6);
+    EXPECT_NE(ErrorOf(lua, "Hook(-1)").find("stack traceback:"), std::string::npos);
+    hook = nullptr;
 }
 
 TEST(LuaState, HandlesOutliveTheState) {

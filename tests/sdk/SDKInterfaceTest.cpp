@@ -209,3 +209,10 @@ TEST_F(SDKInterfaceTest, CustomEventsTurnBlanksToUnderscoresAndCarryOneLabel) {
     EXPECT_EQ(sent[0].key, "Init_SDK");
     EXPECT_EQ(sent[0].labels, std::nullopt);
 }
+
+TEST_F(SDKInterfaceTest, CopyStringKeepsTheTextForTheClipboard) {
+    for (const std::string& text : std::vector<std::string>{"invite code 42", "", "勇者"}) {
+        SDKInterface::CopyString(text);
+        EXPECT_EQ(SDKInterface::ClipboardText(), text);
+    }
+}

@@ -4,6 +4,9 @@
 -- To add an act, add its module name to the list below.
 local acts = {
     "Demo.Boot",
+    "Demo.Platform",
+    "Demo.Network",
+    "Demo.Update",
     "Demo.Exit",
 }
 

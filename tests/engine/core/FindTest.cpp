@@ -65,6 +65,12 @@ TEST_F(Finding, ComponentsInChildrenAndParent) {
     EXPECT_EQ(b->GetComponentInParent<Holder>(), cr) << "the inactive parent is skipped";
     EXPECT_EQ(b->GetComponentInParent<Holder>(true), ca);
     EXPECT_EQ(b->GetComponentInParent(Holder::StaticType(), true), ca);
+    // By type name, as scripts ask.
+    EXPECT_EQ(root->GetComponentInChildren("Counter"), cc);
+    EXPECT_EQ(root->GetComponentsInChildren("Counter", true).size(), 2u);
+    EXPECT_EQ(b->GetComponentInParent("Holder"), cr);
+    EXPECT_EQ(root->GetComponents("Holder").size(), 1u);
+    EXPECT_EQ(root->GetComponentInChildren("NoSuchType", true), nullptr);
     EXPECT_EQ(cc->GetComponent<Counter>(), cc);
     EXPECT_EQ(root->GetComponents<Behaviour>().size(), 1u);
     EXPECT_EQ(root->GetComponent<Transform>(), root->transform());

@@ -130,6 +130,20 @@ TEST_F(Scenes, AsyncLoadCompletesInALaterFrameAndWaitsForActivation) {
     EXPECT_EQ(GameObject::Find("Arena"), nullptr);
 }
 
+TEST_F(Scenes, ShutdownWhileALoadWaitsForActivationLeavesNothingDangling) {
+    auto op = SceneManager::LoadSceneAsync("Battle", LoadSceneMode::Additive);
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    FrameDriver::RunFrame();
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    FrameDriver::Shutdown();  // destroys the parsed objects waiting outside the scenes
+    op->allowSceneActivation = true;
+    FrameDriver::RunFrame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(SceneManager::GetSceneByName("Battle").isLoaded());
+    EXPECT_EQ(SceneManager::GetSceneByName("Battle").rootCount(), 0);
+}
+
 TEST_F(Scenes, UnknownAndBrokenScenesAreErrors) {
     ScopedLogCapture log;
     EXPECT_FALSE(SceneManager::LoadScene("Nowhere").IsValid());

@@ -140,3 +140,33 @@ TEST(Bounds, ContainsEncapsulateIntersectsDistance) {
     unit.Expand(2);
     EXPECT_TRUE(Near(unit.size(), Vector3{4, 4, 4}));
 }
+
+TEST(Vector3, OrthoNormalizeAndSmallHelpers) {
+    Vector3 n{0, 3, 0}, t{1, 1, 0};
+    Vector3::OrthoNormalize(n, t);
+    EXPECT_TRUE(Near(n, Vector3::up()));
+    EXPECT_TRUE(Near(t, Vector3::right()));
+    Vector3 n2{0, 0, 1}, t2{0, 0, 5};  // parallel: any perpendicular unit tangent will do
+    Vector3::OrthoNormalize(n2, t2);
+    EXPECT_NEAR(t2.magnitude(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Vector3::Dot(n2, t2), 0.0f, 1e-5f);
+    EXPECT_NEAR(Vector4::Distance(Vector4{1, 2, 3, 4}, Vector4{1, 2, 3, 6}), 2.0f, 1e-6f);
+    EXPECT_TRUE(Near(Vector4::MoveTowards(Vector4{}, Vector4{0, 0, 0, 10}, 4), Vector3::zero()));
+    EXPECT_EQ(Vector4::MoveTowards(Vector4{}, Vector4{0, 0, 0, 10}, 4).w, 4.0f);
+}
+
+TEST(Color, HsvRoundTripAndColor32Lerp) {
+    const Color colors[] = {Color::red(), Color::green(), Color::blue(), Color::yellow(), Color::magenta(),
+                            {0.2f, 0.4f, 0.6f, 1}, {0.9f, 0.1f, 0.5f, 1}, Color::gray(), Color::black()};
+    for (Color c : colors) {
+        float h, s, v;
+        Color::RGBToHSV(c, h, s, v);
+        EXPECT_EQ(Color::HSVToRGB(h, s, v), c) << c.r << "," << c.g << "," << c.b;
+    }
+    Color32 mid = Color32::Lerp({0, 0, 0, 0}, {200, 100, 50, 255}, 0.5f);
+    EXPECT_EQ(mid.r, 100);
+    EXPECT_EQ(mid.g, 50);
+    EXPECT_EQ(mid.b, 25);
+    EXPECT_EQ(mid.a, 127);
+    EXPECT_EQ(Color32::Lerp({10, 10, 10, 10}, {20, 20, 20, 20}, 5.0f), (Color32{20, 20, 20, 20}));  // clamped
+}

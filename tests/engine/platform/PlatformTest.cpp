@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
@@ -225,4 +228,31 @@ TEST_F(PlatformTest, HostSetValuesWin) {
     EXPECT_EQ(SystemInfo::operatingSystem(), "Android OS 13 / API-33");
     EXPECT_GE(SystemInfo::processorCount(), 1);
     EXPECT_GT(SystemInfo::systemMemorySize(), 0);
+}
+
+TEST_F(PlatformTest, WorkersReadSettingsWhileTheHostChangesThem) {
+    TempDir dir;
+    Application::SetPersistentDataPath(dir.path().string());
+    std::vector<std::thread> workers;
+    std::vector<std::string> ids(4);
+    std::atomic<bool> stop{false};
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back([&, i] {
+            ids[static_cast<std::size_t>(i)] = SystemInfo::deviceUniqueIdentifier();
+            while (!stop.load()) {
+                EXPECT_FALSE(Application::temporaryCachePath().empty());
+                (void)Application::internetReachability();
+                (void)Screen::width();
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        Application::SetTemporaryCachePath("/tmp/cache" + std::to_string(i));
+        Screen::SetResolution(100 + i, 100, true);
+    }
+    stop = true;
+    for (auto& t : workers) t.join();
+    // Concurrent first calls agree on one id.
+    for (const std::string& id : ids) EXPECT_EQ(id, ids[0]);
+    EXPECT_EQ(ReadFile(dir.path() / "device_id"), ids[0]);
 }

@@ -376,3 +376,16 @@ TEST_F(TweenTest, ClearDropsEverythingSilently) {
     EXPECT_EQ(tm.TotalActiveTweens(), 0);
     EXPECT_FALSE(s.IsActive());
 }
+
+TEST_F(TweenTest, ClearFromInsideACallbackDuringStep) {
+    float a = 0, b = 0;
+    tm.To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 1.0f).OnUpdate([&] { tm.Clear(); });
+    Tween second = tm.To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
+    Run(1, 0.1f, 0.1f);
+    EXPECT_GT(a, 0.0f);
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(b, 0.0f);  // killed before its turn in the same step
+    EXPECT_EQ(tm.TotalActiveTweens(), 0);
+    Run(2, 0.1f, 0.1f);
+    EXPECT_EQ(b, 0.0f);
+}

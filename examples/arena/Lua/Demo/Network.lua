@@ -27,6 +27,13 @@ end
 
 local causes = { [0] = "Initiative", "ConnTimeout", "ConnException", "Exception", "RecvError" }
 
+-- In simulated time frames run as fast as they can while the server answers in real time:
+-- wait a millisecond per frame while an answer is due, so the exchange fits in the run.
+local okSocket, socket = pcall(require, "socket.core")
+local function pace()
+    if okSocket and socket.sleep then socket.sleep(0.001) end
+end
+
 function Net.Run(report, done)
     local host, port = serverAddress()
     local key = host .. ":" .. port
@@ -39,13 +46,15 @@ function Net.Run(report, done)
         if finished then return end
         finished = true
         GameManager.GetInstance():RemoveUpdateDelegate(watchdog)
+        -- Forget the connection; its own Initiative report comes at once and is ignored below.
+        nm:Disconnect(host, port)
         done()
     end
 
     watchdog = function()
+        pace()
         if Time.realtimeSinceStartup - started > GIVE_UP_SECONDS then
             report("no answer from %s within %d s; giving up", key, GIVE_UP_SECONDS)
-            nm:Disconnect(host, port)
             finish()
         end
     end
@@ -75,6 +84,7 @@ function Net.Run(report, done)
     end
 
     function Network.OnDisconnect(h, p, cause, text)
+        if finished then return end
         report("disconnected from %s:%d: DisType %d (%s), \"%s\"", h, p, cause, causes[cause] or "?", text)
         if cause == DisType.ConnException then
             report("is the demo server running? ./run.sh starts it (pennacrest-demo-server --port %d)", port)

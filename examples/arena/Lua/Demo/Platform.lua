@@ -10,17 +10,23 @@ local function reportRoots(report)
     report("bundles in %s", PathUtils.assetBundleRoot)
     report("saves in %s", PathUtils.saveDataPath)
     report("packaged zip.json at %s", PathUtils.ConvertToStreamingURL("zip.json"))
-    report("expansion files in %s; SDK ready %s; permission answer %q", tostring(sdk:GetObbPath()),
-        tostring(sdk:IsInitSuccess()), sdk:GetPermission("all"))
+    report("permission answer %q, free disk %.0f bytes", sdk:GetPermission("all"), sdk:GetDiskFreeSpace(PathUtils.saveDataPath))
 end
 
 local function saveAndLoad(report)
-    local path = PathUtils.saveDataPath .. "arena_save.dat"
     local save = { hero = "Warden", level = 7, gold = 1250, relics = { "ember", "tide" } }
     local text = cjson.encode(save)
-    GameHelper.WriteFile(path, text, true)
+    local path = PathUtils.saveDataPath .. "arena_save.dat"
+    local ok, err = pcall(GameHelper.WriteFile, path, text, true)
+    if not ok then
+        -- Off Android the save folder is the version root, which exists once content is installed.
+        report("cannot save in %s yet (%s); saving in the data root instead", PathUtils.saveDataPath, err)
+        path = PathUtils.GetPersistentPath("arena_save.dat")
+        GameHelper.WriteFile(path, text, true)
+    end
     local raw = GameHelper.ReadFile(path, false)
-    report("save written: %d bytes of JSON became %d enciphered bytes (md5 %s)", #text, #raw, GameHelper.GetMD5(raw))
+    report("save written to %s: %d bytes of JSON became %d enciphered bytes (md5 %s)", path, #text, #raw,
+        GameHelper.GetMD5(raw))
     report("plain text visible on disk: %s", raw:find("Warden", 1, true) and "yes" or "no")
     local back = cjson.decode(GameHelper.ReadFile(path, true))
     local same = back.hero == save.hero and back.level == save.level and back.gold == save.gold

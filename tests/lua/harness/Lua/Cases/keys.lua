@@ -3,6 +3,7 @@
 return function(Test, args)
     local on = args[1] == "on"
     local both, homeOnly = tonumber(args[2]), tonumber(args[3])
+    Test.Check(Time.frameCount < both, "the scripts started after the key frames: " .. Time.frameCount)
     local escapes, homes = {}, {}
     LuaGame.OnEscapeReleased = function(s)
         escapes[#escapes + 1] = string.format("%d:%q", Time.frameCount, s)

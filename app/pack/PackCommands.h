@@ -1,0 +1,8 @@
+#pragma once
+// Subcommands of pennacrest-pack. Each adds itself to the command line and runs when chosen.
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+// `zip SRC_DIR OUT_DIR NAME`: the packaged archives and their "zip.json".
+std::function<int()> AddZipCommand(CLI::App& app);

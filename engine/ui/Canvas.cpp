@@ -1,0 +1,121 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/log/Debug.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+// Enabled canvases, for ForceUpdateCanvases.
+std::vector<Ref<Canvas>>& Enabled() {
+    static std::vector<Ref<Canvas>> list;
+    return list;
+}
+}  // namespace
+
+const TypeInfo& Canvas::StaticType() {
+    static const TypeInfo& type =
+        TypeInfo::Build<Canvas, Behaviour>("Canvas")
+            .Property("renderMode", &Canvas::renderMode, &Canvas::SetRenderMode)
+            .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
+            .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
+            .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
+            .Property("pixelPerfect", &Canvas::pixelPerfect, &Canvas::SetPixelPerfect)
+            .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
+            .Property("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::SetReferencePixelsPerUnit)
+            .ReadOnlyProperty("isRootCanvas", &Canvas::isRootCanvas)
+            .ReadOnlyProperty("renderOrder", &Canvas::renderOrder);
+    return type;
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    renderMode_ = mode;
+    if (isRunning()) FitScreen();
+}
+
+void Canvas::SetScaleFactor(float f) {
+    if (!(f > 0.0f)) {
+        Debug::LogWarning("Canvas.scaleFactor must be above 0");
+        return;
+    }
+    scaleFactor_ = f;
+    if (isRunning()) FitScreen();
+}
+
+bool Canvas::isRootCanvas() const {
+    const Transform* t = transform();
+    for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+        if (p->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* root = const_cast<Canvas*>(this);
+    const Transform* t = transform();
+    for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+        if (Canvas* c = p->gameObject()->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+int Canvas::renderOrder() const {
+    if (overrideSorting_ || isRootCanvas()) return sortingOrder_;
+    const Transform* t = transform();
+    for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+        if (Canvas* c = p->gameObject()->GetComponent<Canvas>()) return c->renderOrder();
+    return sortingOrder_;
+}
+
+bool Canvas::CoversScreen() const { return renderMode_ != RenderMode::WorldSpace && isRootCanvas(); }
+
+Vector2 Canvas::ScreenSize() const {
+    return {static_cast<float>(Screen::width()) / scaleFactor_, static_cast<float>(Screen::height()) / scaleFactor_};
+}
+
+void Canvas::FitScreen() {
+    auto* rt = dynamic_cast<RectTransform*>(transform());
+    if (!rt || !CoversScreen()) return;
+    Vector2 size = ScreenSize();
+    if (size == fittedSize_ && scaleFactor_ == fittedScale_) return;
+    Rect before{-rt->pivot_.x * fittedSize_.x, -rt->pivot_.y * fittedSize_.y, fittedSize_.x, fittedSize_.y};
+    bool first = fittedScale_ < 0.0f;
+    fittedSize_ = size;
+    fittedScale_ = scaleFactor_;
+    rt->anchorMin_ = Vector2::zero();
+    rt->anchorMax_ = Vector2::zero();
+    rt->sizeDelta_ = size;
+    rt->SetLocalScale({scaleFactor_, scaleFactor_, scaleFactor_});
+    float px = static_cast<float>(Screen::width()), py = static_cast<float>(Screen::height());
+    rt->SetLocalPosition({px * rt->pivot_.x, py * rt->pivot_.y, 0.0f});
+    // Children were laid out against the previous screen (or, the first time, against
+    // the rectangle the canvas computed lazily, which already was the screen).
+    if (!first) rt->RefreshChildren(before);
+}
+
+void Canvas::ForceUpdateCanvases() {
+    auto& list = Enabled();
+    std::erase_if(list, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<Ref<Canvas>> snapshot = list;
+    for (const Ref<Canvas>& c : snapshot)
+        if (c) c->FitScreen();
+}
+
+void Canvas::Awake() { FitScreen(); }
+
+void Canvas::OnEnable() {
+    Enabled().push_back(Ref<Canvas>(this));
+    FitScreen();
+}
+
+void Canvas::OnDisable() {
+    auto& list = Enabled();
+    std::erase_if(list, [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
+}
+
+void Canvas::Update() { FitScreen(); }
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// A sprite drawn in the rectangle, optionally filled only in part (progress bars, cool-down
+// dials).
+#include "engine/core/Value.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class Image : public Graphic {
+    ENGINE_OBJECT(Image, Graphic)
+
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+
+    // The sprite asset ("Assets/..." path plus the resolved asset, if any).
+    const AssetRef& sprite() const noexcept { return sprite_; }
+    void SetSprite(AssetRef sprite);
+    Type type() const noexcept { return type_; }
+    void SetType(Type t);
+    FillMethod fillMethod() const noexcept { return fillMethod_; }
+    void SetFillMethod(FillMethod m);
+    // Clamped to [0, 1].
+    float fillAmount() const noexcept { return fillAmount_; }
+    void SetFillAmount(float amount);
+    bool fillClockwise() const noexcept { return fillClockwise_; }
+    void SetFillClockwise(bool v);
+    int fillOrigin() const noexcept { return fillOrigin_; }
+    void SetFillOrigin(int origin);
+    bool fillCenter() const noexcept { return fillCenter_; }
+    void SetFillCenter(bool v);
+    bool preserveAspect() const noexcept { return preserveAspect_; }
+    void SetPreserveAspect(bool v);
+
+private:
+    AssetRef sprite_;
+    Type type_ = Type::Simple;
+    FillMethod fillMethod_ = FillMethod::Radial360;
+    float fillAmount_ = 1.0f;
+    bool fillClockwise_ = true;
+    int fillOrigin_ = 0;
+    bool fillCenter_ = true;
+    bool preserveAspect_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/ui/UITypes.h"
+
+#include "engine/core/TypeInfo.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+void RegisterUITypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterCoreTypes();
+    RectTransform::StaticType();
+    Canvas::StaticType();
+    Graphic::StaticType();
+    Image::StaticType();
+    Text::StaticType();
+    Selectable::StaticType();
+    Button::StaticType();
+}
+
+}  // namespace engine

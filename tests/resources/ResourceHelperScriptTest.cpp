@@ -1,0 +1,61 @@
+// The demo's resources act, run against bundles that the content tool builds from the demo's
+// own content: the scripts' face of the pipeline end to end.
+#include "tests/resources/ResourceHelperTestSupport.h"
+
+#include "resources/ResourcesBindings.h"
+#include "script/Bindings.h"
+#include "script/LuaState.h"
+
+namespace bundletest {
+namespace {
+
+class ResourceHelperScriptTest : public BundleTest {
+protected:
+    void WriteContent(const fs::path& content) override {
+        const fs::path demo = fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content";
+        fs::create_directories(content);
+        fs::copy(demo / "Assets", content / "Assets", fs::copy_options::recursive);
+        fs::copy_file(demo / "bundles.json", content / "bundles.json");
+    }
+};
+
+TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
+    script::LuaState state;
+    script::BindEngine(state.L());
+    BindPathsAndPools(state.L());
+    BindBundles(state.L());
+    state.AddSearchPath((fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Lua").string());
+    state.DoString(R"(
+        lines, finished = {}, false
+        require("Demo.Resources").Run(function(fmt, ...) lines[#lines + 1] = string.format(fmt, ...) end,
+                                      function() finished = true end)
+    )");
+    auto finished = [&] {
+        lua_getglobal(state.L(), "finished");
+        bool done = lua_toboolean(state.L(), -1) != 0;
+        lua_pop(state.L(), 1);
+        return done;
+    };
+    ASSERT_TRUE(FramesUntil(finished));
+    state.DoString("text = table.concat(lines, '\\n')");
+    lua_getglobal(state.L(), "text");
+    const std::string text = lua_tostring(state.L(), -1);
+    lua_pop(state.L(), 1);
+    for (const char* expected : {
+             "cache before loading: empty",
+             "instantiated Soldier(Clone) and Crate(Clone)",
+             "text table: arena \"The Old Quarry\", boss \"Stone Golem\"",
+             "asynchronously instantiated Archer(Clone)",
+             "asynchronously loaded the clip hit from audio/sfx: 0.25 s, 22050 Hz",
+             "  RefCount:3|| prefabs/units",
+             "scene Arena loaded from its bundle (Ground present)",
+             "effects within 30 units of the centre: Torch_Near shown, Torch_Mid shown, Dust_Far hidden",
+             "cache after the scene change (3 bundles):",
+         })
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n--- got:\n" << text;
+    // After the change only the scene bundle and what it needs are held.
+    EXPECT_EQ(ResourceCache::DumpCacheInfo(), "RefCount:1|| shared/materials\nRefCount:1|| prefabs/props\nRefCount:1|| scenes/arena\n");
+}
+
+} // namespace
+} // namespace bundletest

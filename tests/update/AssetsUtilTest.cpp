@@ -1,0 +1,170 @@
+#include "update/AssetsUtil.h"
+#include "update/DecompressedUI.h"
+
+#include "core/LuaConst.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/log/Debug.h"
+#include "engine/time/FrameDriver.h"
+#include "tests/update/UpdateTestUtil.h"
+#include "update/UpdatePaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace updatetest;
+using engine::LogLevel;
+using engine::ScopedLogCapture;
+
+namespace {
+
+class AssetsUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FrameDriver::Reset();
+        MainThreadActionQueue::Clear();
+        Zip::ResetUnzipState();
+        Zip::curZipBlock = 0;
+        Zip::needZipBlock = 1;
+        Zip::alreadyUseSize = 0;
+        Zip::zipList = ZipFileList{};
+        AssetsUtil::_zipFileInfo = nullptr;
+        LuaConst::osDir = "Android";
+        persistent = dir.path() / "persistent";
+        streaming = dir.path() / "StreamingAssets";
+        fs::create_directories(persistent);
+        std::string p = persistent.string(), s = streaming.string();
+        UpdatePaths::persistentDataPath = [p] { return p; };
+        UpdatePaths::streamingURL = [s](const std::string& path) { return "file://" + s + "/" + path; };
+        UpdatePaths::isEditor = [this] { return editor; };
+        // Content packed by our packer, as the demo ships it.
+        WriteFile(dir.path() / "content/version.json", "{\"version\":\"1.0.0\"}");
+        WriteFile(dir.path() / "content/AssetBundle/ResourceMap.json", "{}");
+        WriteFile(dir.path() / "content/Lua/Main.lua", "print('hi')\n");
+        Zip::ZipAssets(dir.str() + "content/", streaming.string() + "/", "Content");
+        packaged = *ZipFileList::FromJson(ReadFile(streaming / "zip.json"));
+    }
+    void TearDown() override {
+        UpdatePaths::persistentDataPath = nullptr;
+        UpdatePaths::streamingURL = nullptr;
+        UpdatePaths::isEditor = nullptr;
+        DecompressedUI::GetInstance()->Close();
+        engine::FrameDriver::Reset();
+    }
+    fs::path VersionRoot() const { return persistent / "Android"; }
+
+    // Runs Decompress to its finish (or until `limit` passes without one).
+    bool RunDecompress(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        finished = 0;
+        AssetsUtil::Decompress(Callback<>([this] {
+            ++finished;
+            installedAtFinish = fs::exists(VersionRoot() / "zip.json");
+        }));
+        return PumpUntil([this] { return finished > 0; }, limit);
+    }
+
+    TempDir dir;
+    fs::path persistent, streaming;
+    ZipFileList packaged;
+    bool editor = false;
+    int finished = 0;
+    bool installedAtFinish = false;
+};
+
+} // namespace
+
+TEST_F(AssetsUtilTest, FirstRunUnpacksThenWritesTheInstalledList) {
+    WriteFile(VersionRoot() / "Download/old-update.txt", "from an older build");
+    ScopedLogCapture log;
+    ASSERT_TRUE(RunDecompress());
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(installedAtFinish);  // the finish runs before the installed copy is written
+    EXPECT_FALSE(fs::exists(VersionRoot() / "Download/old-update.txt"));
+    EXPECT_EQ(ReadFile(VersionRoot() / "version.json"), "{\"version\":\"1.0.0\"}");
+    EXPECT_EQ(ReadFile(VersionRoot() / "Lua/Main.lua"), "print('hi')\n");
+    EXPECT_EQ(ReadFile(VersionRoot() / "zip.json"), packaged.ToJson());
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "<color=#00ff00>[Unzip]</color>Unzip succeed!"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "<color=#00ff00>[Unzip]</color>Unzip Finish"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "Decompressing 100%"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "DecompressedUI:Close"));
+    EXPECT_TRUE(AssetsUtil::IsAssetsDecompressed());
+    ASSERT_NE(AssetsUtil::_zipFileInfo, nullptr);
+    EXPECT_EQ(AssetsUtil::_zipFileInfo->md5, packaged.md5);
+}
+
+TEST_F(AssetsUtilTest, SameStampSkipsWithoutTouchingTheVersionRoot) {
+    ASSERT_TRUE(RunDecompress());
+    WriteFile(VersionRoot() / "Download/hot-update.txt", "downloaded later");
+    ScopedLogCapture log;
+    ASSERT_TRUE(RunDecompress());
+    EXPECT_EQ(ReadFile(VersionRoot() / "Download/hot-update.txt"), "downloaded later");
+    EXPECT_FALSE(log->Contains(LogLevel::Info, "DecompressedUI:Close"));
+    for (auto& t : log->Texts(LogLevel::Info)) EXPECT_EQ(t.rfind("zipPath:", 0), std::string::npos) << t;
+}
+
+TEST_F(AssetsUtilTest, DifferentOrDamagedInstalledListUnpacksAgain) {
+    for (std::string installed : {ZipFileList{{"Content1.zip"}, 1, "another build"}.ToJson(), std::string("{broken")}) {
+        WriteFile(VersionRoot() / "zip.json", installed);
+        WriteFile(VersionRoot() / "marker.txt", "goes away");
+        ASSERT_TRUE(RunDecompress());
+        EXPECT_FALSE(fs::exists(VersionRoot() / "marker.txt"));
+        EXPECT_EQ(ReadFile(VersionRoot() / "zip.json"), packaged.ToJson());
+    }
+}
+
+TEST_F(AssetsUtilTest, MissingPackagedListStopsStartUp) {
+    fs::remove(streaming / "zip.json");
+    ScopedLogCapture log;
+    EXPECT_FALSE(RunDecompress(std::chrono::milliseconds(300)));
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(LoggedWithPrefix(*log, LogLevel::Error, "Read " + UpdatePaths::ConvertToStreamingURL("zip.json") + " failed: "));
+}
+
+TEST_F(AssetsUtilTest, DecompressedMeansEditorOrVersionFile) {
+    editor = true;
+    EXPECT_TRUE(AssetsUtil::IsAssetsDecompressed());
+    editor = false;
+    EXPECT_FALSE(AssetsUtil::IsAssetsDecompressed());
+    WriteFile(VersionRoot() / "version.json", "{}");
+    EXPECT_TRUE(AssetsUtil::IsAssetsDecompressed());
+}
+
+TEST(DecompressedUIText, PercentIsTheFloorOfTheProgress) {
+    struct Case {
+        float progress;
+        const char* text;
+    } cases[] = {{0.0f, "0%"}, {0.4567f, "45%"}, {0.999f, "99%"}, {1.0f, "100%"}};
+    for (const auto& c : cases) EXPECT_EQ(DecompressedUI::ProgressText(c.progress), c.text);
+}
+
+TEST_F(AssetsUtilTest, ViewOpensUnderTheCanvasFromTheBuiltInResource) {
+    DecompressedUI* view = DecompressedUI::GetInstance();
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(view->Open());
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "Can not find Canvas Object"));
+    }
+    engine::Ref<engine::GameObject> canvas = engine::GameObject::Create("Canvas");
+    engine::Resources::SetRoot((dir.path() / "Resources").string());
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(view->Open());
+        EXPECT_TRUE(log->Contains(LogLevel::Error, "Can not find DecompressedUI Resource"));
+        EXPECT_FALSE(view->isOpen);
+    }
+    WriteFile(dir.path() / "Resources/Update/DecompressedUI.json",
+              R"({"name": "DecompressedUI", "children": [{"name": "BarBg", "children": [{"name": "Bar"}, {"name": "BarProgressText"}]}]})");
+    engine::Resources::UnloadAll();
+    ASSERT_TRUE(view->Open());
+    EXPECT_TRUE(view->isOpen);
+    ASSERT_TRUE(view->_go);
+    EXPECT_EQ(view->_go->transform()->parent(), canvas->transform());
+    ASSERT_TRUE(view->barPanel);
+    EXPECT_EQ(view->barPanel->name(), "BarBg");
+    view->UpdateProgress(0.5f);
+    ScopedLogCapture log;
+    view->Close();
+    EXPECT_FALSE(view->isOpen);
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "DecompressedUI:Close"));
+    engine::Resources::UnloadAll();
+}
