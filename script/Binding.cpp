@@ -234,6 +234,7 @@ bool ReadValue(lua_State* L, int idx, engine::ValueKind kind, engine::ValueKind 
         }
         case K::List: {
             if (!lua_istable(L, idx)) return false;
+            luaL_checkstack(L, 2, "list nested too deep");
             engine::Value::List list;
             const std::size_t n = lua_objlen(L, idx);
             for (std::size_t i = 1; i <= n; ++i) {
@@ -278,6 +279,7 @@ void PushValue(lua_State* L, const engine::Value& v) {
             return;
         }
         case K::List: {
+            luaL_checkstack(L, 3, "list nested too deep");
             const auto& list = v.AsList();
             lua_createtable(L, static_cast<int>(list.size()), 0);
             for (std::size_t i = 0; i < list.size(); ++i) {
@@ -370,6 +372,12 @@ void ArgTypeError(lua_State* L, int idx, const char* expected) {
     const char* msg = lua_pushfstring(L, "%s expected, got %s", expected, luaL_typename(L, idx));
     luaL_argerror(L, idx, msg);
     std::abort();  // luaL_argerror does not return
+}
+
+void NullObjectError(lua_State* L, int idx, const ClassInfo& cls) {
+    if (BoxHeader* box = ToBox(L, idx); box && box->kind == BoxKind::Engine)
+        luaL_error(L, "the %s has been destroyed", ClassName(*box->cls));
+    ArgTypeError(L, idx, ClassName(cls));
 }
 
 void SelfError(lua_State* L, const ClassInfo& cls, bool destroyed) {

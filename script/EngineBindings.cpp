@@ -89,6 +89,9 @@ void BindObject(lua_State* L) {
                                                              parent)
                               .get();
                       })
+        .Property(
+            "name", [](const engine::Object& o) -> const std::string& { return o.name(); },
+            [](engine::Object& o, std::string name) { o.SetName(std::move(name)); })
         .Method("GetInstanceID", &engine::Object::GetInstanceID);
 }
 

@@ -12,10 +12,9 @@
 namespace script {
 namespace detail {
 
-template <class T, class = void>
-struct IsBoundClass : std::false_type {};
-template <class T>
-struct IsBoundClass<T, std::void_t<decltype(Stack<T>::kBoundClass)>> : std::true_type {};
+// A reference parameter got nil or a destroyed object.
+[[noreturn]] void NullObjectError(lua_State* L, int idx, const ClassInfo& cls);
+
 
 // How one parameter of type A is fetched: bound classes taken by reference come straight
 // from the userdata (no copy), everything else through Stack<T>::Check.
@@ -28,7 +27,7 @@ struct Arg {
     static Stored Fetch(lua_State* L, int idx) {
         if constexpr (kByPointer) {
             T* p = Stack<T*>::Check(L, idx);
-            if (!p) ArgTypeError(L, idx, ClassName(ClassOf<T>()));
+            if (!p) NullObjectError(L, idx, ClassOf<T>());
             return p;
         } else {
             return Stack<T>::Check(L, idx);

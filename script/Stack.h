@@ -59,7 +59,7 @@ ClassInfo& ClassOf() {
 // a file) is told apart before anything is read from it.
 inline constexpr std::uint32_t kBoxMagic = 0x50635362u;
 enum class BoxKind : std::uint8_t { Pointer, Shared, Engine };
-struct BoxHeader {
+struct alignas(8) BoxHeader {
     std::uint32_t magic;
     BoxKind kind;
     const ClassInfo* cls;
@@ -102,14 +102,17 @@ inline engine::Object* EngineObjectOf(const BoxHeader* box) {
 const char* ClassName(const ClassInfo& cls);
 // A userdata that runs V's destructor when collected; GcBoxData gives V's storage back
 // from the userdata's address.
+// Lua aligns userdata to 8 bytes, so that is all a box can promise.
+inline constexpr std::size_t kBoxAlign = 8;
 struct GcBoxHeader {
     void (*destroy)(void*);
-    alignas(std::max_align_t) unsigned char data[1];
+    alignas(kBoxAlign) unsigned char data[1];
 };
 void* NewGcBox(lua_State* L, std::size_t size, void (*destroy)(void*));
 inline void* GcBoxData(void* userdata) { return static_cast<GcBoxHeader*>(userdata)->data; }
 template <class V>
 V* PushGcValue(lua_State* L, V value) {
+    static_assert(alignof(V) <= kBoxAlign, "over-aligned values cannot live in a Lua userdata");
     void* p = NewGcBox(L, sizeof(V), [](void* q) { static_cast<V*>(q)->~V(); });
     return new (p) V(std::move(value));
 }
@@ -525,6 +528,23 @@ struct Stack<LuaTable> {
     static bool Is(lua_State* L, int idx) { return lua_istable(L, idx) || lua_isnil(L, idx); }
 };
 
+namespace detail {
+template <class T, class = void>
+struct IsBoundClass : std::false_type {};
+template <class T>
+struct IsBoundClass<T, std::void_t<decltype(Stack<T>::kBoundClass)>> : std::true_type {};
+
+// A delegate argument as it goes to Lua: a bound object taken by reference is passed as
+// itself (a pointer), not copied.
+template <class A, class V>
+decltype(auto) DelegateArg(V& v) {
+    if constexpr (std::is_lvalue_reference_v<A> && IsBoundClass<std::remove_cvref_t<A>>::value)
+        return &v;
+    else
+        return static_cast<const V&>(v);
+}
+}  // namespace detail
+
 // Delegates. A Lua function becomes one chain entry whose key is the same for the same
 // function, so removing f takes out the most recently added entry made from f. A chain
 // pushed to Lua becomes a function that invokes it.
@@ -552,7 +572,7 @@ struct Stack<engine::Callback<A...>> {
         if (!fn) return {};
         engine::CallbackKey key{fn.L() ? static_cast<const void*>(detail::GetStateLink(L).get()) : nullptr,
                                 reinterpret_cast<std::uintptr_t>(fn.Pointer())};
-        return CB([fn](A... args) { fn.Call(args...); }, key);
+        return CB([fn](A... args) { fn.Call(detail::DelegateArg<A>(args)...); }, key);
     }
 
 private:

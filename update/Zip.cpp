@@ -303,7 +303,14 @@ std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float
                 errors.push_back(name + ": " + zip_strerror(za));
                 continue;
             }
-            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+            // A fresh file rather than a truncated one: never writes through a hard link that an
+            // earlier file left there, and truncating is slow on some file systems.
+            if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+                errors.push_back("cannot replace " + target + ": " + std::strerror(errno));
+                zip_fclose(zf);
+                continue;
+            }
+            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0) {
                 errors.push_back("cannot write " + target + ": " + std::strerror(errno));
                 zip_fclose(zf);

@@ -8,6 +8,7 @@
 #include "core/GameHelperUtilityBindings.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/JavaBridge.h"
+#include "engine/ui/UITypes.h"
 #include "resources/BundleBindings.h"
 #include "resources/PathUtils.h"
 #include "resources/ResourcesBindings.h"
@@ -29,6 +30,7 @@ void SetupFramework() {
 
     // Engine component types of the framework, so scene files can name them.
     RegisterCoreTypes();
+    engine::RegisterUITypes();
     RegisterBundleTypes();
 
     // GameManager.Start runs these slots in its fixed order; each subsystem fills its own:

@@ -62,7 +62,7 @@ Value Retarget(const Value& v, const CloneContext& ctx) {
 
 } // namespace
 
-Ref<GameObject> Lifecycle::CloneTree(GameObject* original) {
+Ref<GameObject> Lifecycle::CloneTree(GameObject* original, CloneContext* map) {
     CloneContext ctx;
     std::vector<Pair> pairs;
     GameObject* copy = CopyStructure(original, nullptr, ctx, pairs);
@@ -77,6 +77,7 @@ Ref<GameObject> Lifecycle::CloneTree(GameObject* original) {
     }
     for (const Pair& p : pairs) p.copy->OnClone(*p.original, ctx);
     copy->SetName(original->name() + "(Clone)");
+    if (map) *map = std::move(ctx);
     return Ref<GameObject>(copy);
 }
 

@@ -130,9 +130,23 @@ void Lifecycle::RefreshActivation(GameObject* go) {
     };
     Walk::Run(go, parentActive, changed);
     (void)changed;
-    // Objects whose flag did not change may still need a first Awake (placed into a live
-    // scene for the first time).
-    if (!Live(go, go->scene_)) return;
+    // Every component of the subtree is brought in line: objects whose flag did not change
+    // may need a first Awake (placed into a live scene), or OnDisable (their scene unloads).
+    if (!Live(go, go->scene_)) {
+        bool anyRunning = false;
+        struct Running {
+            static bool Any(GameObject* g) {
+                for (const auto& c : g->components_)
+                    if (c->running_) return true;
+                Transform* t = g->transform_;
+                for (int i = 0; i < t->childCount(); ++i)
+                    if (Any(t->GetChild(i)->gameObject())) return true;
+                return false;
+            }
+        };
+        anyRunning = Running::Any(go);
+        if (!anyRunning) return;  // templates and objects being built: flags only
+    }
     std::vector<Ref<GameObject>> all;
     struct Gather {
         static void Run(GameObject* g, std::vector<Ref<GameObject>>& out) {
@@ -303,7 +317,7 @@ void Lifecycle::RunEndOfFrame() {
     std::vector<Queued> later;
     for (Queued& q : queue) {
         if (!q.object) continue;
-        if (q.due > s.now) {
+        if (q.due > s.now + 1e-9) {
             later.push_back(std::move(q));
             continue;
         }

@@ -55,7 +55,8 @@ public:
 
     // Sets the scene of a whole subtree.
     static void SetSceneOfTree(GameObject* go, SceneData* scene);
-    static Ref<GameObject> CloneTree(GameObject* original);
+    // Copy of a tree outside any scene; `map` (when given) receives original -> copy.
+    static Ref<GameObject> CloneTree(GameObject* original, CloneContext* map = nullptr);
 
 private:
     friend class GameObject;

@@ -74,18 +74,14 @@ void Object::DestroyImmediate(Object* object) {
     object->OnDestroyRequested();
 }
 
-Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* parent, bool instantiateInWorldSpace) {
-    GameObject* source = original.get();
-    if (!source) {
-        Debug::LogError("The Object you want to instantiate is null.");
-        return nullptr;
-    }
-    Ref<GameObject> copy = Lifecycle::CloneTree(source);
+namespace {
+Ref<GameObject> InstantiateUnder(GameObject* source, Transform* parent, bool instantiateInWorldSpace,
+                                 CloneContext* map) {
+    Ref<GameObject> copy = Lifecycle::CloneTree(source, map);
     GameObject* go = copy.get();
     if (!go) return nullptr;
     Transform* t = go->transform();
     if (parent) {
-        // In world space the copy keeps the original's world placement, else its local one.
         // Placement is settled before Awake runs.
         if (instantiateInWorldSpace)
             t->SetLocalPositionAndRotation(parent->InverseTransformPoint(source->transform()->position()),
@@ -95,6 +91,16 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* 
         Lifecycle::PlaceRoot(go, nullptr);
     }
     return copy;
+}
+} // namespace
+
+Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* parent, bool instantiateInWorldSpace) {
+    GameObject* source = original.get();
+    if (!source) {
+        Debug::LogError("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    return InstantiateUnder(source, parent, instantiateInWorldSpace, nullptr);
 }
 
 Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vector3& position, const Quaternion& rotation,
@@ -125,12 +131,11 @@ Ref<Component> Object::Instantiate(const Ref<Component>& original, Transform* pa
         Debug::LogError("The Object you want to instantiate is null.");
         return nullptr;
     }
-    GameObject* sourceGo = source->gameObject();
-    std::size_t index = 0;
-    while (index < sourceGo->componentCount() && sourceGo->GetComponentAtIndex(index) != source) ++index;
-    Ref<GameObject> copy = Instantiate(Ref<GameObject>(sourceGo), parent, false);
+    CloneContext map;
+    Ref<GameObject> copy = InstantiateUnder(source->gameObject(), parent, false, &map);
     if (!copy) return nullptr;
-    return Ref<Component>(copy->GetComponentAtIndex(index));
+    Object* mapped = map.Map(source);
+    return mapped == source ? Ref<Component>() : Ref<Component>(static_cast<Component*>(mapped));
 }
 
 void Object::DontDestroyOnLoad(Object* object) {

@@ -75,7 +75,13 @@ Ref<Object> Resources::Load(std::string_view path, const TypeInfo* type) {
         if (!path.empty()) Debug::LogWarning("Resources.Load: refusing path \"" + std::string(path) + "\" outside the resources folder.");
         return nullptr;
     }
-    std::string base = (r.root.empty() ? std::string(".") : r.root) + "/" + std::string(path);
+    if (r.root.empty()) {
+        static bool warned = false;
+        if (!warned) Debug::LogWarning("Resources.Load: no resources folder is set.");
+        warned = true;
+        return nullptr;
+    }
+    std::string base = r.root + "/" + std::string(path);
     for (const auto& [ext, loader] : r.loaders) {
         std::string file = base + ext;
         auto it = r.cache.find(file);

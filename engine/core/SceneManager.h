@@ -69,8 +69,10 @@ public:
     static bool HasScene(std::string_view name);
 
     // Loads at once. Single unloads every loaded scene first (objects marked with
-    // DontDestroyOnLoad stay). An invalid Scene (with an error) when the scene is unknown
-    // or its file cannot be read.
+    // DontDestroyOnLoad stay); called during a frame, the unloaded objects stop at once
+    // (OnDisable) and are destroyed at the end of the frame, so the caller may be among
+    // them. An invalid Scene (with an error) when the scene is unknown or its file cannot
+    // be read.
     static Scene LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     // Completes in a later frame; null (with an error) when the scene is unknown.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,

@@ -36,13 +36,17 @@ struct LoadError {
 
 class Reader {
 public:
+    static constexpr int kMaxDepth = 200;
+
     explicit Reader(std::string label) : label_(std::move(label)) {}
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
         throw LoadError{"Failed to load \"" + label_ + "\": " + (where.empty() ? "" : where + ": ") + what};
     }
 
-    GameObject* BuildNode(const json& node, const std::string& parentPath, Transform* parent) {
+    GameObject* BuildNode(const json& node, const std::string& parentPath, Transform* parent, int depth = 0) {
+        // Files come from outside (bundles, downloads); a bounded depth keeps the stack safe.
+        if (depth > kMaxDepth) Fail("object \"" + parentPath + "\"", "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
         if (!node.is_object()) Fail(parentPath.empty() ? "" : "children of object \"" + parentPath + "\"", "an object must be a JSON object");
         std::string name = "GameObject";
         if (auto it = node.find("name"); it != node.end()) {
@@ -91,7 +95,7 @@ public:
         }
         if (auto it = node.find("children"); it != node.end()) {
             if (!it->is_array()) Fail(where, "\"children\" must be an array");
-            for (const json& child : *it) BuildNode(child, path, go->transform());
+            for (const json& child : *it) BuildNode(child, path, go->transform(), depth + 1);
         }
         return go;
     }
@@ -243,9 +247,10 @@ private:
                 if (!j.is_boolean()) Fail(where, "expected true or false");
                 return Value(j.get<bool>());
             case ValueKind::Int:
+                if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+                    Fail(where, "integer out of range");
                 if (j.is_number_integer()) return Value(j.get<std::int64_t>());
-                if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<std::int64_t>(j.get<double>())))
-                    return Value(static_cast<std::int64_t>(j.get<double>()));
+                if (std::int64_t i = 0; j.is_number_float() && Value(j.get<double>()).Get(i)) return Value(i);
                 Fail(where, "expected an integer");
             case ValueKind::Double:
                 if (!j.is_number()) Fail(where, "expected a number");

@@ -40,7 +40,7 @@ bool Value::Get(std::int64_t& out) const {
     if (kind() == ValueKind::Double) {
         // Integral numbers only: 2.0 reads as 2, 2.5 is refused.
         double d = std::get<double>(data_);
-        if (d != static_cast<double>(static_cast<std::int64_t>(d))) return false;
+        if (!(d > -9.2e18 && d < 9.2e18) || d != static_cast<double>(static_cast<std::int64_t>(d))) return false;
         out = static_cast<std::int64_t>(d);
         return true;
     }

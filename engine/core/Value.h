@@ -2,6 +2,7 @@
 // The value that member descriptions read and write: a small variant over what files,
 // copies and scripts exchange with engine objects.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -150,6 +151,17 @@ struct ValueTraits<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v
     static bool From(const Value& v, T& out) {
         std::int64_t i;
         if (!v.Get(i)) return false;
+        if constexpr (std::is_integral_v<T>) {
+            // Out of range is refused rather than wrapped.
+            if constexpr (std::is_signed_v<T>) {
+                if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                    return false;
+            } else {
+                if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    return false;
+            }
+        }
         out = static_cast<T>(i);
         return true;
     }

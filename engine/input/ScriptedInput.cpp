@@ -70,7 +70,7 @@ void ScriptedInput::TouchCancel(int frame, int fingerId) {
     Add(frame, TouchEvent(InputEvent::Type::TouchCancel, fingerId, {}));
 }
 
-bool ScriptedInput::AddKeys(std::string_view spec, std::string& error) {
+bool ScriptedInput::AddKeys(std::string_view keys, std::string& error) {
     struct Press {
         int frame;
         KeyCode key;
@@ -83,11 +83,11 @@ bool ScriptedInput::AddKeys(std::string_view spec, std::string& error) {
         return ec == std::errc() && p == text.data() + text.size() && out >= 0;
     };
     std::size_t start = 0;
-    while (start <= spec.size()) {
-        std::size_t comma = spec.find(',', start);
-        std::string_view entry = spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        start = comma == std::string_view::npos ? spec.size() + 1 : comma + 1;
-        if (entry.empty() && comma == std::string_view::npos && presses.empty() && spec.empty()) break;
+    while (start <= keys.size()) {
+        std::size_t comma = keys.find(',', start);
+        std::string_view entry = keys.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        start = comma == std::string_view::npos ? keys.size() + 1 : comma + 1;
+        if (entry.empty() && comma == std::string_view::npos && presses.empty() && keys.empty()) break;
         std::size_t c1 = entry.find(':');
         if (c1 == std::string_view::npos) {
             error = "bad key entry \"" + std::string(entry) + "\" (expected FRAME:KEY)";

@@ -28,7 +28,7 @@ public:
 
     // Adds presses from "FRAME:KEY[:HOLD],..." such as "10:Escape,30:Space:5".
     // On a bad entry nothing is added and `error` names the entry.
-    bool AddKeys(std::string_view spec, std::string& error);
+    bool AddKeys(std::string_view keys, std::string& error);
 
     void Poll(int frame, std::vector<InputEvent>& out) override;
     bool Finished() const { return next_ >= events_.size(); }

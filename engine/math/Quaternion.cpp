@@ -59,10 +59,11 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
 Vector3 Quaternion::eulerAngles() const {
     Basis b = ToBasis(Normalize(*this));
     const auto& m = b.m;
-    float sx = Mathf::Clamp(-m[1][2], -1.0f, 1.0f);
-    float pitch = std::asin(sx);
+    // cos(pitch) from the row that carries it; atan2 keeps precision near +-90 degrees.
+    float cx = std::sqrt(m[1][0] * m[1][0] + m[1][1] * m[1][1]);
+    float pitch = std::atan2(-m[1][2], cx);
     float yaw, roll;
-    if (std::abs(sx) < 0.9999f) {
+    if (cx > 1e-6f) {
         yaw = std::atan2(m[0][2], m[2][2]);
         roll = std::atan2(m[1][0], m[1][1]);
     } else {

@@ -40,6 +40,8 @@ public:
     int KillByTarget(const void* target, bool complete = false);
     int KillById(std::string_view id, bool complete = false);
     int KillAll(bool complete = false);
+    // DOKill style: every tween of `target` (the same as KillByTarget). Ids go to KillById.
+    int KillAll(const void* target, bool complete = false) { return KillByTarget(target, complete); }
     int CompleteByTarget(const void* target);
     int PauseByTarget(const void* target);
     int PlayByTarget(const void* target);

@@ -158,6 +158,39 @@ TEST_F(BootTest, FrameGuardLogsTheErrorAndTheNextFrameRunsAgain) {
     EXPECT_TRUE(log->Contains(LogLevel::Error, "subscriber failed"));
 }
 
+TEST_F(BootTest, AFailingQueuedActionIsLoggedAndTheRestWaitForTheNextFrame) {
+    SetEditor(true);
+    LoadMain(MainScene());
+    RunUntilScripts(10);
+    std::vector<int> ran;
+    int chain = 0;
+    GameManager::GetInstance()->AddUpdateDelegate([&] { ++chain; });
+    MainThreadActionQueue::Add([&] { ran.push_back(1); });
+    MainThreadActionQueue::Add([] { throw std::runtime_error("queued action failed"); });
+    MainThreadActionQueue::Add([&] { ran.push_back(3); });
+    ScopedLogCapture log;
+    engine::FrameDriver::RunFrame();
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_EQ(chain, 0) << "the error skips the rest of the frame's cycle";
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "queued action failed"));
+    engine::FrameDriver::RunFrame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(chain, 1);
+}
+
+TEST_F(BootTest, GameMainOnDestoryClosesTheConnectionOnly) {
+    SetEditor(true);
+    int network = 0, update = 0;
+    GameManager::SetQuitStep(GameManager::QuitStep::NetworkDestroy, [&] { ++network; });
+    GameManager::SetQuitStep(GameManager::QuitStep::UpdateFinish, [&] { ++update; });
+    LoadMain(MainScene());
+    RunUntilScripts(10);
+    LuaClient::GetMainState()->DoString("GameMain.Get():OnDestory()");
+    EXPECT_EQ(network, 1);
+    EXPECT_EQ(update, 0);
+    EXPECT_NE(GameMain::Get(), nullptr) << "an ordinary method, not the engine's destruction";
+}
+
 TEST_F(BootTest, ScriptErrorsInTheFrameAreLoggedWithTheirText) {
     SetEditor(true);
     LoadMain(MainScene());

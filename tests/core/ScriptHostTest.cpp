@@ -105,6 +105,20 @@ TEST_F(ScriptHostTest, StateIsGoneAfterTearDown) {
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call functionCalc.Add"));
 }
 
+TEST_F(ScriptHostTest, GameGCCollectsTheScriptHeap) {
+    StartClient();
+    script::LuaState* state = LuaClient::GetMainState();
+    lua_gc(state->L(), LUA_GCSTOP, 0);  // nothing is collected unless GameGC does it
+    state->DoString("local t = {} for i = 1, 100000 do t[i] = { i } end t = nil");
+    const int before = lua_gc(state->L(), LUA_GCCOUNT, 0);
+    ScopedLogCapture log;
+    GameHelper::GameGC();
+    const int after = lua_gc(state->L(), LUA_GCCOUNT, 0);
+    lua_gc(state->L(), LUA_GCRESTART, 0);
+    EXPECT_LT(after, before / 2) << before << " KB before, " << after << " KB after";
+    EXPECT_EQ(log->Records().size(), 0u);
+}
+
 TEST_F(ScriptHostTest, ScriptDelegatesLeftInTheChainsTurnInertWhenTheStateCloses) {
     StartClient("function Main() GameManager.GetInstance():AddUpdateDelegate(function() ticks = (ticks or 0) + 1 end) end");
     GameManager::GetInstance()->OnUpdate();

@@ -47,14 +47,14 @@ TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
              "text table: arena \"The Old Quarry\", boss \"Stone Golem\"",
              "asynchronously instantiated Archer(Clone)",
              "asynchronously loaded the clip hit from audio/sfx: 0.25 s, 22050 Hz",
-             "  RefCount:3|| prefabs/units",
+             "  RefCount:2|| prefabs/units",
              "scene Arena loaded from its bundle (Ground present)",
              "effects within 30 units of the centre: Torch_Near shown, Torch_Mid shown, Dust_Far hidden",
              "cache after the scene change (3 bundles):",
          })
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n--- got:\n" << text;
-    // After the change only the scene bundle and what it needs are held.
-    EXPECT_EQ(ResourceCache::DumpCacheInfo(), "RefCount:1|| shared/materials\nRefCount:1|| prefabs/props\nRefCount:1|| scenes/arena\n");
+    // After the change: the scene bundle, its dependency, and the material bundle held by both.
+    EXPECT_EQ(ResourceCache::DumpCacheInfo(), "RefCount:2|| shared/materials\nRefCount:1|| prefabs/props\nRefCount:1|| scenes/arena\n");
 }
 
 } // namespace

@@ -152,3 +152,59 @@ TEST_F(Callbacks, RefreshDropsBindingsWhoseEntriesAreGone) {
     Manager::GetInstance().update.Invoke();
     EXPECT_EQ(Log(), "f");
 }
+
+namespace {
+struct Relay {
+    script::LuaFunction hook;
+    void SetHook(script::LuaFunction f) { hook = std::move(f); }
+    int Fire(int v) const { return hook.Invoke<int>(v); }
+};
+}  // namespace
+
+// Coroutines share the state's registry: handles made inside one work after it ends, and a
+// C++ call back into Lua from inside a coroutine runs and returns normally.
+TEST_F(Callbacks, CoroutinesMakeAndCallHandles) {
+    Relay relay;
+    Class<Relay>(lua.L(), "Relay").Method("SetHook", &Relay::SetHook).Method("Fire", &Relay::Fire);
+    Stack<Relay*>::Push(lua.L(), &relay);
+    lua_setglobal(lua.L(), "relay");
+    lua.DoString(R"(
+        co = coroutine.create(function()
+            gm:AddUpdateDelegate(function() log[#log + 1] = 'from-co' end)
+            relay:SetHook(function(v) return v + 1 end)
+            local r = relay:Fire(41)
+            coroutine.yield(r)
+            return relay:Fire(1)
+        end)
+        ok1, first = coroutine.resume(co)
+        ok2, second = coroutine.resume(co)
+    )");
+    EXPECT_TRUE(Eval<bool>(lua, "ok1 and ok2"));
+    EXPECT_EQ(Eval<int>(lua, "first"), 42);
+    EXPECT_EQ(Eval<int>(lua, "second"), 2);
+    Manager::GetInstance().update.Invoke();
+    EXPECT_EQ(Log(), "from-co");
+    EXPECT_EQ(relay.Fire(9), 10);
+}
+
+namespace {
+struct Unit {
+    std::string name = "unit";
+};
+}  // namespace
+
+// A delegate whose argument is an object by reference hands Lua that object, not a copy.
+TEST_F(Callbacks, ReferenceArgumentsAreTheObjectItself) {
+    Class<Unit>(lua.L(), "Unit").Field("name", &Unit::name);
+    lua.DoString("function rename(u) u.name = 'renamed' end function keep(u) kept = u end");
+    lua_getglobal(lua.L(), "rename");
+    auto byRef = Stack<engine::Callback<Unit&>>::Check(lua.L(), -1);
+    lua_getglobal(lua.L(), "rename");
+    auto byValue = Stack<engine::Callback<Unit>>::Check(lua.L(), -1);
+    lua_pop(lua.L(), 2);
+    Unit u;
+    byValue.Invoke(u);
+    EXPECT_EQ(u.name, "unit");
+    byRef.Invoke(u);
+    EXPECT_EQ(u.name, "renamed");
+}

@@ -257,3 +257,17 @@ TEST_F(ClassBinding, ReopeningAClassAddsMembers) {
     EXPECT_EQ(Eval<int>(lua, "Kennel.GetInstance():Resident():Legs()"), 3);
     EXPECT_EQ(Eval<std::string>(lua, "Kennel.GetInstance():Resident():Speak()"), "woof");
 }
+
+// Records passed by value: Lua gets its own copy, and reading one back copies out.
+TEST_F(ClassBinding, RecordsByValueAreCopies) {
+    Dog original(4, "copy-me");
+    script::Stack<Dog>::Push(lua.L(), original);
+    lua_setglobal(lua.L(), "copy");
+    lua.DoString("copy.name = 'changed'");
+    EXPECT_EQ(original.name, "copy-me");
+    lua_getglobal(lua.L(), "copy");
+    Dog back = script::Stack<Dog>::Get(lua.L(), -1);
+    lua_pop(lua.L(), 1);
+    EXPECT_EQ(back.name, "changed");
+    EXPECT_EQ(script::testing::Eval<Dog>(lua, "42").name, "animal");  // not a Dog: default
+}

@@ -186,3 +186,23 @@ TEST_F(EngineObjects, TimeApplicationScreenAndInput) {
     engine::Screen::Reset();
     engine::Time::Reset();
 }
+
+// Hooks take and give engine objects: "CreateCGOjbect" returns the scene object to bind.
+TEST_F(EngineObjects, HooksPassAndReturnObjects) {
+    Ref<GameObject> role = GameObject::Create("MainRole");
+    lua.DoString(R"(
+        function CreateCGOjbect(name) return GameObject.Find(name) end
+        function Touch(go, t) go.name = t.prefix .. go.name end
+    )");
+    GameObject* got = lua.GetFunction("CreateCGOjbect").Invoke<GameObject*>("MainRole");
+    EXPECT_EQ(got, role.get());
+    EXPECT_EQ(lua.GetFunction("CreateCGOjbect").Invoke<GameObject*>("Nobody"), nullptr);
+    EXPECT_FALSE(lua.GetFunction("CreateCGOjbect").Invoke<Ref<GameObject>>("Nobody"));
+    // A value of another type is not an object.
+    lua.DoString("function Wrong() return 'MainRole' end");
+    EXPECT_EQ(lua.GetFunction("Wrong").Invoke<GameObject*>(), nullptr);
+    script::LuaTable options = script::LuaTable::New(lua.L());
+    options.Set("prefix", "The");
+    lua.GetFunction("Touch").Call(role, options);
+    EXPECT_EQ(role->name(), "TheMainRole");
+}

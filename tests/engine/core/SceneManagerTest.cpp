@@ -74,6 +74,27 @@ TEST_F(Scenes, SingleLoadReplacesAdditiveLoadAdds) {
     EXPECT_EQ(loaded[2].second, LoadSceneMode::Single);
 }
 
+TEST_F(Scenes, SingleLoadFromInsideUpdateDisablesAtOnceAndDestroysAtTheEndOfTheFrame) {
+    SceneManager::LoadScene("Main");
+    Ref<GameObject> camera(GameObject::Find("Camera"));
+    ASSERT_TRUE(camera);
+    bool loaded = false;
+    camera->GetComponent<Recorder>()->onUpdate = [&](Recorder&) {
+        if (loaded) return;
+        loaded = true;
+        SceneManager::LoadScene("Battle");
+        Calls().push_back("loaded");
+    };
+    Time::SetFixedDeltaTime(10.0f);
+    TakeCalls();
+    FrameDriver::RunFrame();
+    EXPECT_FALSE(camera) << "gone after the frame";
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Camera.Start", "Camera.Update", "Camera.OnDisable", "Arena.Awake",
+                                                     "Arena.OnEnable", "loaded", "Camera.OnDestroy"}))
+        << "the old scene stops at once; the caller survives until the end of the frame";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Battle"}));
+}
+
 TEST_F(Scenes, DontDestroyOnLoadObjectsSurviveSingleLoads) {
     SceneManager::LoadScene("Main");
     Ref<GameObject> keeper = GameObject::Create("GameMain");

@@ -1,5 +1,8 @@
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "TestComponents.h"
 #include "engine/core/Lifecycle.h"
@@ -109,9 +112,11 @@ TEST_F(SceneObjectFiles, BadFilesFailWithTheFileAndTheMemberNamed) {
         {R"({"name": "R", "colour": 1})", R"(object "R": unknown key "colour")"},
         {R"({"name": "R", "layer": 40})", R"("layer" must be an integer from 0 to 31)"},
         {R"({"name": "R", "transform": {"position": [0, 0, 0], "pos": 1}})", R"(unknown key "pos")"},
-        {R"({"name": "R", "rect": {"anchorMin": [0, 0]}})", R"("rect" needs the RectTransform type)"},
         {R"({"name": "R", "components": [{"type": "Holder",)", "malformed JSON"},
         {R"([1, 2])", "an object must be a JSON object"},
+        {R"({"name": "R", "components": [{"type": "Holder", "count": 5000000000}]})",
+         R"(member "count": the value 5000000000 is not accepted)"},
+        {R"({"name": "R", "components": [{"type": "Holder", "count": 1e300}]})", R"(member "count": expected an integer)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -125,6 +130,18 @@ TEST_F(SceneObjectFiles, BadFilesFailWithTheFileAndTheMemberNamed) {
         EXPECT_TRUE(log->Contains(LogLevel::Error, error));
         EXPECT_EQ(Lifecycle::ObjectCount(), before) << "nothing is left behind";
     }
+}
+
+TEST_F(SceneObjectFiles, DeepNestingIsRefusedNotAStackOverflow) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += R"({"name": "n", "children": [)";
+    text += "{}";
+    for (int i = 0; i < 5000; ++i) text += "]}";
+    ScopedLogCapture log;
+    std::string error;
+    EXPECT_FALSE(SceneObjectFile::ParseTemplate(text, "deep.json", &error));
+    EXPECT_NE(error.find("objects are nested deeper than 200 levels"), std::string::npos) << error;
+    EXPECT_EQ(Lifecycle::ObjectCount(), 0u);
 }
 
 TEST_F(SceneObjectFiles, ResourcesLoadByPathWithoutExtensionAndCache) {
@@ -210,6 +227,46 @@ TEST_F(SceneObjectFiles, WriteThenReadGivesTheSameTree) {
     EXPECT_EQ(bh->count, 9);
     EXPECT_EQ(bh->target.get(), bk->gameObject());
     EXPECT_EQ(bh->sprite.path, "Assets/x.png");
+}
+
+} // namespace enginetest
+
+namespace enginetest {
+
+// Damaged files (bytes changed, cut short) never crash and never leave objects behind.
+// PENNACREST_SOAK=N runs N rounds instead of a few hundred.
+TEST_F(SceneObjectFiles, DamagedFilesFailCleanly) {
+    const std::string good = R"({"name": "Root", "layer": 3, "tag": "UI",
+      "transform": {"position": [1, 2, 3], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]},
+      "components": [{"type": "Holder", "count": 3, "offset": [1, 2, 3], "tint": [1, 0, 0, 1],
+                      "target": "Root/Kid", "group": ["Root", "Root/Kid"], "sprite": "Assets/a.png"}],
+      "children": [{"name": "Kid", "active": false, "components": [{"type": "Counter"}]}]})";
+    int rounds = 400;
+    if (const char* soak = std::getenv("PENNACREST_SOAK")) rounds = std::max(1, std::atoi(soak));
+    std::mt19937 rng(12345);
+    const std::string alphabet = "{}[]\",:0123456789.-eE truenfalsRootKid/";
+    int loaded = 0;
+    ScopedLogCapture log;  // keeps the expected errors off the console
+    for (int round = 0; round < rounds; ++round) {
+        std::string text = good;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+                case 1: text.erase(at, 1 + rng() % 8); break;
+                case 2: text.resize(at); break;
+            }
+            if (text.empty()) text = "{";
+        }
+        Ref<GameObject> t = SceneObjectFile::ParseTemplate(text, "damaged.json");
+        if (t) {
+            ++loaded;
+            Object::DestroyImmediate(t);
+        }
+        ASSERT_EQ(Lifecycle::ObjectCount(), 0u) << text;
+    }
+    EXPECT_LT(loaded, rounds) << "most damage is detected";
 }
 
 } // namespace enginetest

@@ -189,7 +189,7 @@ TEST_F(InputTest, KeysFromCommandLineText) {
     Input::BeginFrame(5);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::F1));
 
-    struct Bad { const char* spec; const char* error; };
+    struct Bad { const char* keys; const char* error; };
     const Bad bad[] = {{"5", "bad key entry \"5\" (expected FRAME:KEY)"},
                        {"x:A", "bad frame in key entry \"x:A\""},
                        {"-1:A", "bad frame in key entry \"-1:A\""},
@@ -200,7 +200,7 @@ TEST_F(InputTest, KeysFromCommandLineText) {
     for (const Bad& b : bad) {
         ScriptedInput fresh;
         std::string err;
-        EXPECT_FALSE(fresh.AddKeys(b.spec, err)) << b.spec;
+        EXPECT_FALSE(fresh.AddKeys(b.keys, err)) << b.keys;
         EXPECT_EQ(err, b.error);
         EXPECT_TRUE(fresh.Finished());  // nothing added
     }

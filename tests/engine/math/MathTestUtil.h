@@ -12,10 +12,16 @@ inline ::testing::AssertionResult Near(engine::Vector3 a, engine::Vector3 b, flo
                                          << ", " << b.z << ")";
 }
 
-// Same rotation (q and -q count as equal).
-inline ::testing::AssertionResult SameRotation(engine::Quaternion a, engine::Quaternion b, float tol = 1e-4f) {
-    float d = std::abs(engine::Quaternion::Dot(a, b));
-    if (d >= 1.0f - tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ", " << b.w << ") dot " << d;
+// Same rotation (q and -q count as equal): the rotated axes agree within `tol`
+// (1e-3 is about 0.06 degrees).
+inline ::testing::AssertionResult SameRotation(engine::Quaternion a, engine::Quaternion b, float tol = 1e-3f) {
+    using engine::Vector3;
+    for (Vector3 axis : {Vector3::right(), Vector3::up(), Vector3::forward()}) {
+        Vector3 pa = a * axis, pb = b * axis;
+        if (std::abs(pa.x - pb.x) > tol || std::abs(pa.y - pb.y) > tol || std::abs(pa.z - pb.z) > tol)
+            return ::testing::AssertionFailure()
+                   << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", " << b.y
+                   << ", " << b.z << ", " << b.w << ")";
+    }
+    return ::testing::AssertionSuccess();
 }

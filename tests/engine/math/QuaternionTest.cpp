@@ -39,7 +39,8 @@ TEST(Quaternion, EulerAnglesRoundTrip) {
 }
 
 TEST(Quaternion, EulerAnglesAtGimbalLockStillRoundTrip) {
-    for (Vector3 a : {Vector3{90, 30, 40}, Vector3{270, 10, 100}, Vector3{-90, 0, 0}}) {
+    for (Vector3 a : {Vector3{90, 30, 40}, Vector3{270, 10, 100}, Vector3{-90, 0, 0}, Vector3{89.9f, 30, 40},
+                      Vector3{89.5f, 120, 250}, Vector3{270.3f, 15, 60}}) {
         Quaternion q = Quaternion::Euler(a);
         EXPECT_TRUE(SameRotation(Quaternion::Euler(q.eulerAngles()), q, 1e-3f));
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -255,4 +256,37 @@ TEST_F(PlatformTest, WorkersReadSettingsWhileTheHostChangesThem) {
     // Concurrent first calls agree on one id.
     for (const std::string& id : ids) EXPECT_EQ(id, ids[0]);
     EXPECT_EQ(ReadFile(dir.path() / "device_id"), ids[0]);
+}
+
+TEST_F(PlatformTest, ConcurrentFirstRunsInSeparateProcessesAgreeOnOneId) {
+    TempDir dir;
+    Application::SetPersistentDataPath(dir.path().string());
+    constexpr int kProcesses = 6;
+    int fds[kProcesses][2];
+    pid_t pids[kProcesses];
+    for (int i = 0; i < kProcesses; ++i) {
+        ASSERT_EQ(pipe(fds[i]), 0);
+        pids[i] = fork();
+        ASSERT_GE(pids[i], 0);
+        if (pids[i] == 0) {
+            // A fresh process: nothing cached, the file may or may not be there yet.
+            std::string id = SystemInfo::deviceUniqueIdentifier();
+            ssize_t n = write(fds[i][1], id.data(), id.size());
+            _exit(n == static_cast<ssize_t>(id.size()) ? 0 : 1);
+        }
+        close(fds[i][1]);
+    }
+    std::vector<std::string> ids;
+    for (int i = 0; i < kProcesses; ++i) {
+        char buf[64] = {};
+        ssize_t n = read(fds[i][0], buf, sizeof buf);
+        close(fds[i][0]);
+        int status = 0;
+        waitpid(pids[i], &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ids.emplace_back(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    std::string stored = ReadFile(dir.path() / "device_id");
+    EXPECT_TRUE(IsHexId(stored));
+    for (const std::string& id : ids) EXPECT_EQ(id, stored);
 }

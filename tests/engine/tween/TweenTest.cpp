@@ -183,7 +183,7 @@ TEST_F(TweenTest, KillByTargetAndId) {
     Tween t3 = make(&b, "two").OnKill([&] { ++b; });
     EXPECT_TRUE(tm.IsTweening(&a));
     EXPECT_EQ(tm.TweensByTarget(&a).size(), 2u);
-    EXPECT_EQ(tm.KillByTarget(&a), 2);
+    EXPECT_EQ(tm.KillAll(&a), 2);
     EXPECT_EQ(a, 2);
     EXPECT_FALSE(tm.IsTweening(&a));
     EXPECT_TRUE(t3.IsActive());

@@ -38,6 +38,8 @@ function Resources.Run(report, done)
         soldier and soldier.name or "nothing", crate and crate.name or "nothing")
     local names = rh:LoadTextAssetToDic("Assets/Data/Names.txt")
     report("text table: arena \"%s\", boss \"%s\"", tostring(names.arena), tostring(names.boss))
+    -- A load without a node leaves the reference with the caller: give it back.
+    rh:RemoveRefWithResPath("Assets/Data/Names.txt")
 
     local pending = 2
     local function arrived()

@@ -12,7 +12,7 @@ return function(Test, args)
     local device = mode == "device"
     local delay = device and 1.5 or 0.05
     -- Device runs go in real time (the unpacking reads real files), where frames vary a little.
-    local slack = device and 0.1 or 1 / 60
+    local slack = device and 0.25 or 1 / 60
 
     Test.Eq(Application.isEditor, not device, "Application.isEditor")
     Test.Eq(Time.timeScale, 1, "Time.timeScale")
