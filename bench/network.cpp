@@ -2,9 +2,9 @@
 // against a plain C++ client that reads the same stream with blocking reads and only counts frames.
 //   NetworkThroughput/BaselineBlockingClient/<body bytes>
 //   NetworkThroughput/FrameworkToLuaHook/<body bytes>
+#include "network/Asio.h" // first: see there
 #include <benchmark/benchmark.h>
 
-#include <asio.hpp>
 #include <thread>
 
 #include "app/demo-server/DemoServer.h"

@@ -1,4 +1,6 @@
 // The script utility operations of GameHelper: scene objects, geometry, files, data, device.
+// Those that need later folders live there: the enciphered file and user-data operations in
+// update/AESUtil.cpp, StopGame in sdk/GameHelperPlatform.cpp.
 #include "core/GameHelper.h"
 
 #include "core/GameMain.h"
@@ -15,8 +17,6 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "sdk/SDKInterface.h"
-#include "update/AESUtil.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -26,11 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -205,54 +202,6 @@ script::LuaTable GameHelper::GetFiles(const std::string& path, const std::string
     return table;
 }
 
-std::optional<std::string> GameHelper::ReadFile(const std::string& path, bool isEncrypt) {
-    if (path.empty()) return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    in.read(bytes.data(), length);
-    if (in.gcount() != length) return std::nullopt;
-    if (!isEncrypt) return bytes;
-    auto plain = AESUtil::AESDecrypt(AESUtil::ToBytes(bytes), encryptKey, encryptIv);
-    if (!plain) return std::nullopt;
-    return AESUtil::ToString(*plain);
-}
-
-void GameHelper::WriteFile(const std::string& path, const std::string& content, bool isEncrypt) {
-    std::string bytes = content;
-    if (isEncrypt) {
-        auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(content), encryptKey, encryptIv);
-        if (!cipher) throw std::runtime_error("WriteFile: the content could not be enciphered");
-        bytes = AESUtil::ToString(*cipher);
-    }
-    if (path.empty()) throw std::runtime_error("WriteFile: the path is empty");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int err = errno;
-        throw std::runtime_error("WriteFile: cannot open \"" + path + "\": " + std::strerror(err));
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("WriteFile: cannot write \"" + path + "\"");
-}
-
-std::string GameHelper::EncryptUserDataStr(const std::string& str) {
-    auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(str), encryptKey, encryptIv);
-    return cipher ? AESUtil::parseByte2HexStr(*cipher) : std::string();
-}
-
-std::optional<std::string> GameHelper::DecryptUserDataStr(const std::string& str) {
-    auto plain = AESUtil::AESDecrypt(AESUtil::parseHexStr2Byte(str), encryptKey, encryptIv);
-    if (!plain) return std::nullopt;
-    return AESUtil::ToString(*plain);
-}
-
 std::string GameHelper::GetMD5(const std::string& input) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -291,12 +240,6 @@ std::optional<std::string> GameHelper::GetIP() {
     }
     freeifaddrs(list);
     return found;
-}
-
-void GameHelper::StopGame() {
-    Debug::Log("android try restart game");
-    SDKInterface::GetInstance()->CallStatic<void>("PermissionTool", "RestartGame", 200);
-    Debug::Log("android try restart game over");
 }
 
 bool GameHelper::UseReleaseResource() {

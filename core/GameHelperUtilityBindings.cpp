@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "script/Binding.h"
 
+// The enciphered file operations are bound with the cipher (update/AESUtilBindings.cpp) and
+// StopGame with the platform bridge (sdk/SdkBindings.cpp), where they are defined.
 void BindGameHelperUtility(lua_State* L) {
     using G = GameHelper;
     using Str = const std::string&;
@@ -40,10 +42,6 @@ void BindGameHelperUtility(lua_State* L) {
         .StaticMethod("MultiplyPoint3x4", &G::MultiplyPoint3x4)
         .StaticMethod("IsFileExists", &G::IsFileExists)
         .StaticMethod("GetFiles", &G::GetFiles)
-        .StaticMethod("ReadFile", &G::ReadFile)
-        .StaticMethod("WriteFile", &G::WriteFile)
-        .StaticMethod("EncryptUserDataStr", &G::EncryptUserDataStr)
-        .StaticMethod("DecryptUserDataStr", &G::DecryptUserDataStr)
         .StaticMethod("GetMD5", [](Str input) { return G::GetMD5(input); })
         .StaticMethod("JsonParse", &G::JsonParse)
         .StaticMethod("GetStringList", &G::GetStringList)
@@ -53,7 +51,6 @@ void BindGameHelperUtility(lua_State* L) {
         .StaticMethod("GetIP", &G::GetIP)
         .StaticMethod("IsSystem64", &G::IsSystem64)
         .StaticMethod("GetPlatform", &G::GetPlatform)
-        .StaticMethod("StopGame", &G::StopGame)
         .StaticMethod("UseReleaseResource", &G::UseReleaseResource)
         .StaticMethod("BeginSample", &G::BeginSample)
         .StaticMethod("EndSample", &G::EndSample)

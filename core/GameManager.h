@@ -3,7 +3,6 @@
 // after-update or fixed-step time subscribes to one of the chains here.
 #include "core/Callback.h"
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>

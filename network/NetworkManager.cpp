@@ -24,7 +24,12 @@ NetworkManager* NetworkManager::GetInstance() {
     return instance;
 }
 
-NetworkManager::NetworkManager() : hooks_(std::make_shared<LuaNetworkHooks>()) { lastNetwokrReachability(); }
+NetworkManager::NetworkManager() : hooks_(std::make_shared<LuaNetworkHooks>()) {
+    lastNetwokrReachability();
+    // Made before the socket threads start, the hand-off queue is destroyed after they are
+    // joined at exit, so a late completion never reaches a destroyed queue.
+    MainThreadActionQueue::Count();
+}
 
 int& NetworkManager::lastNetwokrReachability() {
     static int value = CurrentReachability();

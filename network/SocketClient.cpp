@@ -1,3 +1,4 @@
+#include "network/Asio.h" // first: see there
 #include "network/SocketClient.h"
 
 #include <asio/connect.hpp>

@@ -1,3 +1,4 @@
+#include "network/Asio.h" // first: see there
 #include "network/SocketIoPool.h"
 
 #include <asio/executor_work_guard.hpp>

@@ -60,6 +60,23 @@ void PushResult(lua_State* L, R&& r) {
         Stack<T>::Push(L, r);
 }
 
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// A std::tuple result is several Lua results: return {ok, hit} gives `local ok, hit = f()`.
+template <class R>
+int PushResults(lua_State* L, R&& r) {
+    if constexpr (IsTuple<std::remove_cvref_t<R>>::value) {
+        std::apply([L](auto&&... v) { (PushResult<decltype(v)>(L, std::forward<decltype(v)>(v)), ...); }, r);
+        return static_cast<int>(std::tuple_size_v<std::remove_cvref_t<R>>);
+    } else {
+        PushResult<R>(L, std::forward<R>(r));
+        return 1;
+    }
+}
+
 // Fetches the arguments (in order, starting at `first`), calls f and pushes its result.
 template <class R, class... A, class F, std::size_t... I>
 int CallWith(lua_State* L, int first, F&& f, std::index_sequence<I...>) {
@@ -69,8 +86,7 @@ int CallWith(lua_State* L, int first, F&& f, std::index_sequence<I...>) {
         f(Arg<A>::Use(std::get<I>(args))...);
         return 0;
     } else {
-        PushResult<R>(L, f(Arg<A>::Use(std::get<I>(args))...));
-        return 1;
+        return PushResults<R>(L, f(Arg<A>::Use(std::get<I>(args))...));
     }
 }
 

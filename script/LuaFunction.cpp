@@ -92,6 +92,23 @@ void LuaTable::PushTable(lua_State* L) const {
         lua_pushnil(L);
 }
 
+int LuaTable::GetIndex(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int LuaTable::SetIndex(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+
+void LuaTable::Fail(lua_State* L, int top) {
+    const char* s = lua_tostring(L, -1);
+    std::string message = s ? s : "(error object is not a string)";
+    lua_settop(L, top);
+    throw LuaError(message);
+}
+
 std::size_t LuaTable::Length() const {
     lua_State* L = this->L();
     if (!L) return 0;

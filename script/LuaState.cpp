@@ -183,25 +183,20 @@ void LuaState::DoString(std::string_view code, const std::string& chunkName) {
 }
 
 LuaFunction LuaState::FindFunction(std::string_view dottedName) const {
+    // Raw lookups: hooks are plain fields, and a table whose __index raises (a "strict"
+    // global table) must not turn a missing hook into an error.
     const int top = lua_gettop(L_);
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = dottedName.find('.', start);
         const std::string_view part = dottedName.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        const int t = lua_type(L_, -1);
-        if (part.empty() || (t != LUA_TTABLE && t != LUA_TUSERDATA)) {
+        if (part.empty() || !lua_istable(L_, -1)) {
             lua_settop(L_, top);
             return {};
         }
         lua_pushlstring(L_, part.data(), part.size());
-        // Plain tables are read raw; class tables and objects through their metatables.
-        if (t == LUA_TTABLE && !lua_getmetatable(L_, -2)) {
-            lua_rawget(L_, -2);
-        } else {
-            if (t == LUA_TTABLE) lua_pop(L_, 1);
-            lua_gettable(L_, -2);
-        }
+        lua_rawget(L_, -2);
         lua_remove(L_, -2);
         if (dot == std::string_view::npos) break;
         start = dot + 1;

@@ -22,27 +22,32 @@ public:
     const void* Pointer() const { return pointer_; }
     void PushTable(lua_State* L) const;
 
-    // t[key] converted to V (V{} when missing or of another type).
+    // t[key] converted to V (V{} when missing or of another type). Metamethods apply; an
+    // error raised by one is a LuaError.
     template <class V, class K>
     V Get(const K& key) const {
         lua_State* L = this->L();
         if (!L) return V{};
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, &GetIndex);
         ref_->Push(L);
         Stack<detail::PushType<K>>::Push(L, key);
-        lua_gettable(L, -2);
+        if (lua_pcall(L, 2, 1, 0) != 0) Fail(L, top);
         V v = Stack<V>::Get(L, -1);
-        lua_pop(L, 2);
+        lua_settop(L, top);
         return v;
     }
     template <class K, class V>
     void Set(const K& key, const V& value) {
         lua_State* L = this->L();
         if (!L) return;
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, &SetIndex);
         ref_->Push(L);
         Stack<detail::PushType<K>>::Push(L, key);
         Stack<detail::PushType<V>>::Push(L, value);
-        lua_settable(L, -3);
-        lua_pop(L, 1);
+        if (lua_pcall(L, 3, 0, 0) != 0) Fail(L, top);
+        lua_settop(L, top);
     }
     // Length of the array part (#t).
     std::size_t Length() const;
@@ -52,6 +57,10 @@ public:
     }
 
 private:
+    static int GetIndex(lua_State* L);
+    static int SetIndex(lua_State* L);
+    [[noreturn]] static void Fail(lua_State* L, int top);
+
     std::shared_ptr<detail::RegistryRef> ref_;
     const void* pointer_ = nullptr;
 };

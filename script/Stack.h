@@ -124,8 +124,10 @@ LuaFunction DelegateFunction(lua_State* L, int idx);
 void PushValueMeta(lua_State* L, int which);
 enum ValueTypeId { kVector2 = 0, kVector3, kVector4, kQuaternion, kColor, kRect, kValueTypeCount };
 
+// Raw reads: value types are plain tables, and a raw read cannot raise.
 inline lua_Number FieldNumber(lua_State* L, int idx, const char* key) {
-    lua_getfield(L, idx, key);
+    lua_pushstring(L, key);
+    lua_rawget(L, idx);
     lua_Number n = lua_tonumber(L, -1);
     lua_pop(L, 1);
     return n;

@@ -1,5 +1,6 @@
 #include "sdk/SdkBindings.h"
 
+#include "core/GameHelper.h"
 #include "script/Binding.h"
 #include "sdk/SDKInterface.h"
 
@@ -32,4 +33,7 @@ void BindSdk(lua_State* L) {
         .Method("GetApplicationMation", [](S& s, Str f, Str json) { return s.GetApplicationMation(f, json); })
         .Method("GetPermission", [](S& s, Str permission) { return s.GetPermission(permission); })
         .Method("GetDiskFreeSpace", [](S& s, Str path) { return s.GetDiskFreeSpace(path); });
+
+    // GameHelper's operation that asks the Java side to restart the game.
+    script::Class<GameHelper>(L, "GameHelper").StaticMethod("StopGame", &GameHelper::StopGame);
 }

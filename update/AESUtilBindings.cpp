@@ -1,5 +1,6 @@
 #include "update/AESUtilBindings.h"
 
+#include "core/GameHelper.h"
 #include "script/Binding.h"
 #include "update/AESUtil.h"
 
@@ -26,4 +27,12 @@ void BindAESUtil(lua_State* L) {
         })
         .StaticMethod("parseByte2HexStr", [](Str buf) { return AESUtil::parseByte2HexStr(AESUtil::ToBytes(buf)); })
         .StaticMethod("parseHexStr2Byte", [](Str hexStr) { return AESUtil::ToString(AESUtil::parseHexStr2Byte(hexStr)); });
+
+    // GameHelper's operations that use the cipher with its key settings.
+    using G = GameHelper;
+    script::Class<GameHelper>(L, "GameHelper")
+        .StaticMethod("ReadFile", &G::ReadFile)
+        .StaticMethod("WriteFile", &G::WriteFile)
+        .StaticMethod("EncryptUserDataStr", &G::EncryptUserDataStr)
+        .StaticMethod("DecryptUserDataStr", &G::DecryptUserDataStr);
 }

@@ -4,8 +4,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
-#include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 
@@ -13,26 +15,20 @@ using engine::Debug;
 
 namespace {
 
-// The view's image and text come from the interface layer; they are reached through their
-// described members ("fillAmount", "text"), so this view needs no compile-time tie to them.
-engine::Component* ComponentWithMember(engine::GameObject* go, std::string_view member) {
-    if (!go) return nullptr;
-    for (std::size_t i = 0;; ++i) {
-        engine::Component* c = go->GetComponentAtIndex(i);
-        if (!c) return nullptr;
-        if (c->GetTypeInfo().FindMember(member)) return c;
-    }
-}
-
-void SetMember(engine::Component* c, std::string_view member, const engine::Value& value) {
-    if (!c) return;
-    if (const engine::MemberInfo* m = c->GetTypeInfo().FindMember(member); m && m->set) m->set(*c, value);
-}
-
 engine::GameObject* Child(engine::GameObject* parent, std::string_view path) {
     if (!parent) return nullptr;
     engine::Transform* t = parent->transform()->Find(path);
     return t ? t->gameObject() : nullptr;
+}
+
+template <class T>
+T* ComponentAt(engine::GameObject* parent, std::string_view path) {
+    engine::GameObject* go = Child(parent, path);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+void SetText(engine::GameObject* parent, std::string_view path, const std::string& text) {
+    if (engine::Text* t = ComponentAt<engine::Text>(parent, path)) t->SetText(text);
 }
 
 } // namespace
@@ -58,18 +54,15 @@ bool DecompressedUI::Open() {
         Debug::LogError("Can not find DecompressedUI Resource");
         return false;
     }
-    _go = engine::Object::Instantiate(prefab, canvas->transform());
+    // Under the canvas with the view's own local layout.
+    _go = engine::Object::Instantiate(prefab, canvas->transform(), false);
     if (!_go) {
         Debug::LogError("Can not find DecompressedUI Resource");
         return false;
     }
-    _go->transform()->SetParent(canvas->transform(), false);
-    engine::GameObject* panel = Child(_go.get(), "BarBg");
-    barPanel = panel ? engine::Ref<engine::GameObject>(panel) : engine::Ref<engine::GameObject>();
-    engine::Component* image = ComponentWithMember(Child(panel, "Bar"), "fillAmount");
-    engine::Component* text = ComponentWithMember(Child(panel, "BarProgressText"), "text");
-    bar = image ? engine::Ref<engine::Component>(image) : engine::Ref<engine::Component>();
-    barProgressText = text ? engine::Ref<engine::Component>(text) : engine::Ref<engine::Component>();
+    barPanel = Child(_go.get(), "BarBg");
+    bar = ComponentAt<engine::Image>(barPanel.get(), "Bar");
+    barProgressText = ComponentAt<engine::Text>(barPanel.get(), "BarProgressText");
     isOpen = true;
     return true;
 }
@@ -82,8 +75,8 @@ void DecompressedUI::UpdateProgress(float progress) {
         Debug::Log("Decompressing " + ProgressText(progress));
     }
     if (!isOpen) return;
-    SetMember(bar.get(), "fillAmount", engine::Value(progress));
-    SetMember(barProgressText.get(), "text", engine::Value(ProgressText(progress)));
+    if (bar) bar->SetFillAmount(progress);
+    if (barProgressText) barProgressText->SetText(ProgressText(progress));
 }
 
 void DecompressedUI::Close() {
@@ -92,7 +85,28 @@ void DecompressedUI::Close() {
     barPanel = {};
     bar = {};
     barProgressText = {};
+    windowGO = {};
     isOpen = false;
     consolePercent_ = -1;
     Debug::Log("DecompressedUI:Close");
+}
+
+void DecompressedUI::ShowWindow(const std::string& sureText, const std::string& cancelText, const std::string& content,
+                                Callback<> sureCall, Callback<> cancelCall) {
+    engine::GameObject* window = Child(_go.get(), "WindowBg");
+    if (!window) return;
+    windowGO = window;
+    window->SetActive(true);
+    engine::GameObject* bg = Child(window, "bg");
+    SetText(bg, "Text", content);
+    SetText(bg, "Button_sure/Text", sureText);
+    SetText(bg, "Button_cancel/Text", cancelText);
+    if (auto* sure = ComponentAt<engine::Button>(bg, "Button_sure")) {
+        sure->onClick().RemoveAllListeners();
+        sure->onClick().AddListener(sureCall);
+    }
+    if (auto* cancel = ComponentAt<engine::Button>(bg, "Button_cancel")) {
+        cancel->onClick().RemoveAllListeners();
+        cancel->onClick().AddListener(cancelCall);
+    }
 }

@@ -9,7 +9,7 @@
 //               then bytes (index + i) & 0xff.
 //   3 CloseNow  closes the connection once everything asked for before it has been written.
 // Any other op is ignored; a malformed frame ends the session.
-#include <asio.hpp>
+#include "network/Asio.h"
 #include <atomic>
 #include <cstdint>
 #include <deque>

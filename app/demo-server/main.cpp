@@ -1,4 +1,5 @@
 // pennacrest-demo-server: the demo game server on loopback (ops in DemoServer.h).
+#include "network/Asio.h" // first: see there
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>

@@ -33,7 +33,12 @@ int main(int argc, char** argv) {
     run->add_option("--keys", options.keys, "Scripted key presses FRAME:KEY[:HOLD],...");
     run->add_option("--snapshot", options.snapshot, "PNG of the final frame (accepted, not written yet)");
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and --version end here too, with 0; bad options are exit code 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (!*run) {
         std::fputs(app.help().c_str(), stdout);

@@ -77,7 +77,13 @@ std::unique_ptr<BundleFile> BundleFile::Open(std::string bytes, const std::strin
         zip_error_fini(&zerr);
         return fail(why);
     }
-    file->zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    {
+        // Opening converts entry times with mktime, whose time-zone state glibc guards with a
+        // lock that ThreadSanitizer cannot see: open one archive at a time (reads stay parallel).
+        static std::mutex openMutex;
+        std::lock_guard lock(openMutex);
+        file->zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    }
     if (!file->zip_) {
         std::string why = "not a bundle file (" + ZipErrorText(&zerr) + ")";
         zip_error_fini(&zerr);

@@ -96,6 +96,9 @@ class Component : public Object {
     // True for a Behaviour when enabled; a plain Component is always enabled.
     virtual bool IsEnabledForLifecycle() const { return true; }
 
+    // GetTypeInfo() without the virtual call, for lookups on hot paths.
+    const TypeInfo& componentType() const { return typeCache_ ? *typeCache_ : GetTypeInfo(); }
+
     bool hasAwoken() const noexcept { return awoken_; }
     bool hasStarted() const noexcept { return started_; }
     // Active in the hierarchy, enabled, and OnEnable has run.
@@ -105,6 +108,7 @@ private:
     friend class GameObject;
     friend class Lifecycle;
     GameObject* gameObject_ = nullptr;
+    const TypeInfo* typeCache_ = nullptr;  // set when the component joins its object
     bool awoken_ = false;
     bool started_ = false;
     bool running_ = false;

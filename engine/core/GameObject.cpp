@@ -79,6 +79,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
         auto* next = static_cast<Transform*>(c);
         Transform* previous = transform_;
         next->gameObject_ = this;
+        next->typeCache_ = &next->GetTypeInfo();
         if (previous) {
             previous->destroying_ = true;
             Lifecycle::RefreshComponent(previous);
@@ -106,6 +107,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     }
 
     c->gameObject_ = this;
+    c->typeCache_ = &c->GetTypeInfo();
     components_.push_back(std::move(component));
     Lifecycle::RefreshComponent(c);
     return c;
@@ -123,7 +125,7 @@ Component* GameObject::AddComponent(std::string_view typeName) {
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {
     for (const auto& c : components_)
-        if (c->GetTypeInfo().IsA(type)) return c.get();
+        if (c->componentType().IsA(type)) return c.get();
     return nullptr;
 }
 
@@ -135,7 +137,7 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 std::vector<Component*> GameObject::GetComponents(const TypeInfo& type) const {
     std::vector<Component*> out;
     for (const auto& c : components_)
-        if (c->GetTypeInfo().IsA(type)) out.push_back(c.get());
+        if (c->componentType().IsA(type)) out.push_back(c.get());
     return out;
 }
 
@@ -152,7 +154,7 @@ std::vector<Component*> GameObject::GetComponentsInChildren(const TypeInfo& type
     std::vector<Component*> out;
     VisitTree(includeInactive, [&](const GameObject& go) {
         for (const auto& c : go.components_)
-            if (c->GetTypeInfo().IsA(type)) out.push_back(c.get());
+            if (c->componentType().IsA(type)) out.push_back(c.get());
         return true;
     });
     return out;

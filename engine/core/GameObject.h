@@ -67,7 +67,7 @@ class GameObject final : public Object {
         if constexpr (requires { T::StaticType(); }) {
             const TypeInfo& want = T::StaticType();
             for (const auto& c : components_)
-                if (c->GetTypeInfo().IsA(want)) return static_cast<T*>(c.get());
+                if (c->componentType().IsA(want)) return static_cast<T*>(c.get());
             return nullptr;
         } else {
             for (const auto& c : components_)
@@ -140,7 +140,7 @@ private:
     template <class T>
     static T* Match(Component* c) {
         if constexpr (requires { T::StaticType(); }) {
-            return c->GetTypeInfo().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
+            return c->componentType().IsA(T::StaticType()) ? static_cast<T*>(c) : nullptr;
         } else {
             return dynamic_cast<T*>(c);
         }

@@ -78,6 +78,7 @@ GameObject* Lifecycle::NewObject(std::string name, const TypeInfo* transformType
         t = std::make_unique<Transform>();
     }
     t->gameObject_ = go.get();
+    t->typeCache_ = &t->GetTypeInfo();
     go->transform_ = static_cast<Transform*>(t.get());
     go->components_.push_back(std::move(t));
     go->storeIndex_ = s.objects.size();

@@ -85,6 +85,11 @@ Ref<Object> Resources::Load(std::string_view path, const TypeInfo* type) {
     for (const auto& [ext, loader] : r.loaders) {
         std::string file = base + ext;
         auto it = r.cache.find(file);
+        // A template destroyed by its user is read again.
+        if (it != r.cache.end() && !it->second.object && !it->second.owned) {
+            r.cache.erase(it);
+            it = r.cache.end();
+        }
         if (it == r.cache.end()) {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec)) continue;

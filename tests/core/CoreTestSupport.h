@@ -83,6 +83,15 @@ protected:
     void TearDown() override { Reset(); }
 
     void Reset() {
+        // Hooks first: they may capture a finished test's locals, and the shutdown below runs
+        // the quit sequence.
+        GameManager::ClearSteps();
+        LuaClientForEditor::ClearSteps();
+        CustomKeyEvent::SetTextInputFocusQuery(nullptr);
+        GameManager::GetInstance()->updateDelegate.Clear();
+        GameManager::GetInstance()->afterUpdateDelegate.Clear();
+        GameManager::GetInstance()->fixedStepDelegate.Clear();
+        GameManager::GetInstance()->androidHomeDelegate.Clear();
         engine::FrameDriver::Reset();
         engine::Input::Reset();
         engine::Application::Reset();

@@ -1,6 +1,7 @@
 #include "core/Callback.h"
 #include "core/GameHelper.h"
 #include "core/GameHelperUtilityBindings.h"
+#include "update/AESUtilBindings.h"
 #include "core/LuaClient.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
@@ -334,6 +335,7 @@ TEST_F(GameHelperUtilityTest, ReachableFromScripts) {
     Write(Path("a.json"), "{}");
     Write(Path("c.txt"), "");
     script::Bindings::Register("gamehelper-utility", &BindGameHelperUtility);
+    script::Bindings::Register("aesutil", &BindAESUtil);
     {
         engine::ScopedLogCapture log;
         EXPECT_FALSE(GameHelper::GetFiles(dir_.string(), "*.json"));

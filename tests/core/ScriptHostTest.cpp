@@ -105,6 +105,32 @@ TEST_F(ScriptHostTest, StateIsGoneAfterTearDown) {
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "Can not find luaState to call functionCalc.Add"));
 }
 
+TEST_F(ScriptHostTest, ErrorsWhileTheScriptsStartAreLoggedAndTheHostStays) {
+    struct Case {
+        const char* mainLua;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"function Main() error('main failed') end", "main failed"},
+        {"this is not lua", "Main.lua"},
+        {"error('chunk failed')", "chunk failed"},
+    };
+    for (const Case& c : cases) {
+        ScopedLogCapture log;
+        StartClient(c.mainLua);
+        EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Error, c.expect)) << c.mainLua;
+        EXPECT_NE(LuaClient::GetMainState(), nullptr);
+        engine::Object::DestroyImmediate(holder.get());
+    }
+}
+
+TEST_F(ScriptHostTest, MissingMainLuaIsAnError) {
+    ScopedLogCapture log;
+    holder = engine::GameObject::Create("Host");
+    holder->AddComponent<LuaClient>();
+    EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Error, "cannot find the script file"));
+}
+
 TEST_F(ScriptHostTest, GameGCCollectsTheScriptHeap) {
     StartClient();
     script::LuaState* state = LuaClient::GetMainState();

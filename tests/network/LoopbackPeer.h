@@ -1,7 +1,8 @@
 #pragma once
 // Test peers on loopback: a raw TCP server that writes and reads exact bytes, and a recorder of
 // everything a connection reports.
-#include <asio.hpp>
+#include "network/Asio.h"
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,9 +19,12 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes Frame(std::uint16_t op, const std::string& body) {
-    Bytes out{static_cast<std::uint8_t>((body.size() + 2) >> 8), static_cast<std::uint8_t>((body.size() + 2) & 0xff),
-              static_cast<std::uint8_t>(op >> 8), static_cast<std::uint8_t>(op & 0xff)};
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out(4 + body.size());
+    out[0] = static_cast<std::uint8_t>((body.size() + 2) >> 8);
+    out[1] = static_cast<std::uint8_t>((body.size() + 2) & 0xff);
+    out[2] = static_cast<std::uint8_t>(op >> 8);
+    out[3] = static_cast<std::uint8_t>(op & 0xff);
+    std::copy(body.begin(), body.end(), out.begin() + 4);
     return out;
 }
 

@@ -1,4 +1,5 @@
 // NetworkManager end to end against real loopback servers, with the script hooks recorded in C++.
+#include "network/Asio.h" // first: see there
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,4 +1,5 @@
 // SocketClient against real loopback peers: the demo server and raw sockets of the test.
+#include "network/Asio.h" // first: see there
 #include <gtest/gtest.h>
 
 #include <thread>

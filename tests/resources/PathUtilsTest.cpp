@@ -1,6 +1,12 @@
 #include "resources/PathUtils.h"
 
+#include "core/GameHelper.h"
+#include "core/GameMain.h"
 #include "core/LuaConst.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/SceneManager.h"
+#include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/JavaBridge.h"
 #include "sdk/SDKInterface.h"
@@ -154,4 +160,36 @@ TEST_F(PathUtilsTest, InitPassesJavaErrorsOn) {
 TEST_F(PathUtilsTest, SkillDataPathWithoutAnEntryComponentUsesTheProjectData) {
     Application::SetDataPath("/project/Assets");
     EXPECT_EQ(PathUtils::GetSkillDataPath("Fireball"), "/project/Assets/Data/SkillData/Fireball.json");
+}
+
+TEST_F(PathUtilsTest, SkillDataPathFollowsTheLiveEntryComponent) {
+    Application::SetDataPath("/project/Assets");
+    struct Case {
+        RuntimePlatform platform;
+        std::string path;
+    } cases[] = {
+        // On a device release resources are forced on: the version root, doubled separator included.
+        {RuntimePlatform::Android, "/data/user/0/pennacrest/files/Android//Data/SkillData/Fireball.json"},
+        {RuntimePlatform::LinuxEditor, "/project/Assets/Data/SkillData/Fireball.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Use(c.platform);
+        engine::Ref<engine::GameObject> go = engine::GameObject::Create("GameMain");
+        go->AddComponent<GameMain>();
+        {
+            engine::ScopedLogCapture log; // no canvases here: the boot stops right after the flags
+            engine::Lifecycle::RunPendingStarts();
+        }
+        ASSERT_TRUE(GameMain::Get());
+        EXPECT_EQ(GameHelper::UseReleaseResource(), c.platform == RuntimePlatform::Android);
+        EXPECT_EQ(PathUtils::GetSkillDataPath("Fireball"), c.path);
+        engine::Object::DestroyImmediate(go.get());
+        EXPECT_FALSE(GameMain::Get());
+    }
+    engine::Lifecycle::DestroyAll(true);
+    engine::SceneManager::Reset();
+    LuaConst::useReleaseResource = false;
+    LuaConst::useReleaseLua = false;
+    LuaConst::useReleaseConfig = false;
 }

@@ -57,5 +57,37 @@ TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
     EXPECT_EQ(ResourceCache::DumpCacheInfo(), "RefCount:2|| shared/materials\nRefCount:1|| prefabs/props\nRefCount:1|| scenes/arena\n");
 }
 
+TEST_F(ResourceHelperScriptTest, ScriptsReachTheCacheNodesAndLookups) {
+    script::LuaState state;
+    script::BindEngine(state.L());
+    BindBundles(state.L());
+    EXPECT_NO_THROW(state.DoString(R"(
+        local rh = ResourceHelper.GetInstance()
+        assert(rh:UseReleaseResource())
+        assert(rh:ResPathToABName(nil) == nil)
+        assert(rh:ResPathToABName("Arena") == "scenes/arena")
+        assert(rh:CheckFilesExist("scenes/arena", nil))
+        assert(rh:CheckFilesExist("scenes/arena", {"prefabs/props", "shared/materials"}))
+        assert(rh:IsValidResource("Assets/Audio/hit.wav"))
+        local go = rh:LoadSceneObject("Assets/Prefabs/Units/Soldier.prefab", nil)
+        local node = go:GetComponent("ResourceNode")
+        assert(node ~= nil, "the instance carries its node")
+        local sprite = node:LoadSprite("Assets/UI/Common/icons.png")
+        assert(sprite.name == "heart", sprite.name)
+        assert(ResourceCache.GetBundle("ui/common").refCount == 1)
+        node:RemoveAssetRef("Assets/UI/Common/icons.png")
+        assert(ResourceCache.GetBundle("ui/common") == nil)
+        assert(ResourceCache.GetCacheCount() == 2)
+        assert(ResourceCache.GetDict()["prefabs/units"].refCount == 1)
+        assert(ResourceCache.DumpCacheInfo() == "RefCount:1|| shared/materials\nRefCount:1|| prefabs/units\n")
+        GameHelper.AddDestoryCall(go.transform, function() end)
+        assert(node.onDestroyCall ~= nil)
+        local t = rh:LoadTextAssetToDic("Assets/Data/Names.txt")
+        assert(t.wave2 == "Shield wall")
+        local ok, err = pcall(function() return rh:LoadTextAssetToDic("Assets/Audio/hit.wav") end)
+        assert(not ok and err ~= nil)
+    )"));
+}
+
 } // namespace
 } // namespace bundletest

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "script/Binding.h"
 #include "script/LuaState.h"
@@ -270,4 +271,12 @@ TEST_F(ClassBinding, RecordsByValueAreCopies) {
     lua_pop(lua.L(), 1);
     EXPECT_EQ(back.name, "changed");
     EXPECT_EQ(script::testing::Eval<Dog>(lua, "42").name, "animal");  // not a Dog: default
+}
+
+TEST_F(ClassBinding, TupleResultsAreSeveralValues) {
+    LuaState fresh;
+    struct Query {};
+    Class<Query>(fresh.L(), "Query").StaticMethod("Split", [](int n) { return std::tuple<bool, int, std::string>{n > 0, n * 2, "half"}; });
+    EXPECT_EQ(Eval<std::string>(fresh, "(function() local ok, twice, s = Query.Split(4) return tostring(ok) .. twice .. s end)()"),
+              "true8half");
 }

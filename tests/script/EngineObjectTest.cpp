@@ -206,3 +206,28 @@ TEST_F(EngineObjects, HooksPassAndReturnObjects) {
     lua.GetFunction("Touch").Call(role, options);
     EXPECT_EQ(role->name(), "TheMainRole");
 }
+
+// A new object in a destroyed one's slot is a different value, and collected userdata
+// are made afresh when the object is pushed again.
+TEST_F(EngineObjects, IdentitySurvivesSlotReuseAndCollection) {
+    Ref<GameObject> first = GameObject::Create("First");
+    SetGlobal("old", first.get());
+    engine::Object::DestroyImmediate(first.get());
+    Ref<GameObject> second = GameObject::Create("Second");
+    SetGlobal("new", second.get());
+    EXPECT_TRUE(Eval<bool>(lua, "IsNull(old)"));
+    EXPECT_FALSE(Eval<bool>(lua, "IsNull(new)"));
+    EXPECT_FALSE(Eval<bool>(lua, "old == new"));
+    EXPECT_EQ(Eval<std::string>(lua, "new.name"), "Second");
+    lua.DoString("old = nil new = nil __result = nil collectgarbage() collectgarbage()");
+    SetGlobal("again", second.get());
+    EXPECT_EQ(Eval<std::string>(lua, "again.name"), "Second");
+    // Many short-lived wrappers: the caches do not keep them.
+    lua.DoString(R"(
+        for i = 1, 2000 do local t = GameObject.New('tmp' .. i).transform end
+        collectgarbage()
+    )");
+    const int before = lua_gc(lua.L(), LUA_GCCOUNT, 0);
+    lua.DoString("for i = 1, 2000 do local g = GameObject.Find('tmp' .. i) end collectgarbage() collectgarbage()");
+    EXPECT_LT(lua_gc(lua.L(), LUA_GCCOUNT, 0), before + 64);  // kilobytes
+}

@@ -91,6 +91,25 @@ TEST(LuaState, MissingTableOrFunctionLogsAndGivesInvalidHandle) {
     }
 }
 
+// Games often make undefined globals an error; looking up a missing hook must not raise.
+TEST(LuaState, LookupIgnoresStrictGlobalTables) {
+    LuaState lua;
+    lua.DoString(R"(
+        LuaGame = {}
+        function LuaGame.OnEscapeReleased() pressed = true end
+        setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k, 2) end})
+        setmetatable(LuaGame, {__index = function(_, k) error('undefined field ' .. k, 2) end})
+    )");
+    ScopedLogCapture log;
+    EXPECT_FALSE(lua.GetFunction("Missing.Hook"));
+    EXPECT_FALSE(lua.GetFunction("LuaGame.OnApplicationQuit"));
+    EXPECT_EQ(log->Count(LogLevel::Warning), 2u);
+    LuaFunction f = lua.GetFunction("LuaGame.OnEscapeReleased");
+    ASSERT_TRUE(f);
+    f.Call("");
+    EXPECT_TRUE(Eval<bool>(lua, "rawget(_G, 'pressed')"));
+}
+
 TEST(LuaState, InvokeConvertsTheFirstResult) {
     LuaState lua;
     const int top = lua_gettop(lua.L());

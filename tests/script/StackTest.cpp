@@ -97,5 +97,14 @@ TEST(Stack, TablesAndFunctionsAreKeptReferences) {
     lua.DoString("__result = nil collectgarbage()");
     EXPECT_EQ(f.Invoke<int>(21), 42);  // kept alive by the handle
     EXPECT_FALSE(Eval<LuaFunction>(lua, "5"));
+    // Metamethods apply to kept tables; one that raises gives a LuaError.
+    LuaTable strict = Eval<LuaTable>(lua, "setmetatable({}, {__index = function(_, k) error('no ' .. k) end})");
+    EXPECT_THROW(strict.Get<int>("x"), script::LuaError);
+    LuaTable derived = Eval<LuaTable>(lua, "setmetatable({}, {__index = {inherited = 7}})");
+    EXPECT_EQ(derived.Get<int>("inherited"), 7);
+    // Value types read fields raw, so a raising __index does not matter.
+    lua.DoString("odd = setmetatable({x = 1, y = 2}, {__index = function() error('boom') end})");
+    EXPECT_FLOAT_EQ(Eval<engine::Vector2>(lua, "odd").y, 2.0f);
+    EXPECT_FLOAT_EQ(Eval<engine::Vector3>(lua, "odd").z, 0.0f);
     EXPECT_FALSE(Eval<LuaTable>(lua, "'str'"));
 }

@@ -7,6 +7,9 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
 #include "engine/time/FrameDriver.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/UpdatePaths.h"
 
@@ -152,8 +155,9 @@ TEST_F(AssetsUtilTest, ViewOpensUnderTheCanvasFromTheBuiltInResource) {
         EXPECT_TRUE(log->Contains(LogLevel::Error, "Can not find DecompressedUI Resource"));
         EXPECT_FALSE(view->isOpen);
     }
-    WriteFile(dir.path() / "Resources/Update/DecompressedUI.json",
-              R"({"name": "DecompressedUI", "children": [{"name": "BarBg", "children": [{"name": "Bar"}, {"name": "BarProgressText"}]}]})");
+    // The view the demo ships.
+    fs::copy_file(fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Resources/Update/DecompressedUI.json",
+                  dir.path() / "Resources/Update/DecompressedUI.json");
     engine::Resources::UnloadAll();
     ASSERT_TRUE(view->Open());
     EXPECT_TRUE(view->isOpen);
@@ -161,7 +165,30 @@ TEST_F(AssetsUtilTest, ViewOpensUnderTheCanvasFromTheBuiltInResource) {
     EXPECT_EQ(view->_go->transform()->parent(), canvas->transform());
     ASSERT_TRUE(view->barPanel);
     EXPECT_EQ(view->barPanel->name(), "BarBg");
-    view->UpdateProgress(0.5f);
+    ASSERT_TRUE(view->bar);
+    ASSERT_TRUE(view->barProgressText);
+    view->UpdateProgress(0.4567f);
+    EXPECT_FLOAT_EQ(view->bar->fillAmount(), 0.4567f);
+    EXPECT_EQ(view->barProgressText->text(), "45%");
+
+    int sure = 0, cancel = 0;
+    view->ShowWindow("OK", "Later", "Unpacking needs 80 MB", Callback<>([&] { ++sure; }), Callback<>([&] { ++cancel; }));
+    ASSERT_TRUE(view->windowGO);
+    EXPECT_TRUE(view->windowGO->activeInHierarchy());
+    auto text = [&](const char* path) {
+        return view->windowGO->transform()->Find(path)->gameObject()->GetComponent<engine::Text>()->text();
+    };
+    EXPECT_EQ(text("bg/Text"), "Unpacking needs 80 MB");
+    EXPECT_EQ(text("bg/Button_sure/Text"), "OK");
+    EXPECT_EQ(text("bg/Button_cancel/Text"), "Later");
+    auto* sureButton = view->windowGO->transform()->Find("bg/Button_sure")->gameObject()->GetComponent<engine::Button>();
+    ASSERT_NE(sureButton, nullptr);
+    // A second ShowWindow replaces the listeners instead of adding to them.
+    view->ShowWindow("OK", "Later", "again", Callback<>([&] { sure += 10; }), Callback<>([&] { ++cancel; }));
+    sureButton->Press();
+    EXPECT_EQ(sure, 10);
+    EXPECT_EQ(cancel, 0);
+
     ScopedLogCapture log;
     view->Close();
     EXPECT_FALSE(view->isOpen);

@@ -5,8 +5,8 @@
 local acts = {
     "Demo.Boot",
     "Demo.Platform",
-    "Demo.Network",
     "Demo.Update",
+    "Demo.Network",
     "Demo.Exit",
 }
 

@@ -164,6 +164,9 @@ TEST_F(SceneObjectFiles, ResourcesLoadByPathWithoutExtensionAndCache) {
     }
     Ref<GameObject> view = Object::Instantiate(splash);
     EXPECT_NE(view->transform()->Find("Logo"), nullptr);
+    Object::DestroyImmediate(splash);
+    splash = Resources::Load("Update/SplashUI");
+    EXPECT_TRUE(splash) << "a destroyed template is read again";
 
     // Other asset kinds plug into the same registry.
     struct Text : Object {};
