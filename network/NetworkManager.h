@@ -60,7 +60,6 @@ public:
 
     // The hooks the manager calls; the Lua ones unless a host installs others.
     void SetHooks(std::shared_ptr<NetworkHooks> hooks);
-    NetworkHooks& Hooks() { return *hooks_; }
 
     std::map<std::string, std::shared_ptr<SocketClient>> socketDic;
 

@@ -26,6 +26,9 @@ struct StateLink : std::enable_shared_from_this<StateLink> {
     int tracebackRef = LUA_NOREF;  // message handler for protected calls
     // Lua function -> the reference shared by every delegate entry made from it.
     std::unordered_map<const void*, std::weak_ptr<RegistryRef>> delegates;
+    // Expired entries are pruned when the map reaches this size (and it doubles), so a
+    // script making fresh closures every frame cannot grow it without bound.
+    std::size_t pruneAt = 256;
 };
 
 // The link of a state made by LuaState, or null for a state made elsewhere.

@@ -1,5 +1,7 @@
 #include "script/LuaFunction.h"
 
+#include <algorithm>
+
 #include "script/LuaTable.h"
 #include "script/Runtime.h"
 
@@ -53,6 +55,10 @@ LuaFunction::LuaFunction(lua_State* L, int idx) {
     }
     lua_pushvalue(L, idx);
     ref_ = std::make_shared<detail::RegistryRef>(link, luaL_ref(L, LUA_REGISTRYINDEX));
+    if (link->delegates.size() >= link->pruneAt) {
+        std::erase_if(link->delegates, [](const auto& entry) { return entry.second.expired(); });
+        link->pruneAt = std::max<std::size_t>(256, 2 * link->delegates.size());
+    }
     link->delegates[pointer_] = ref_;
 }
 

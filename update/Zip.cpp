@@ -1,9 +1,11 @@
 #include "update/Zip.h"
 
+#include "core/LuaClient.h"
 #include "core/LuaConst.h"
 #include "core/MainThreadActionQueue.h"
 #include "engine/log/Debug.h"
 #include "engine/web/WebRequest.h"
+#include "script/LuaState.h"
 #include "update/UpdateMd5.h"
 #include "update/UpdatePaths.h"
 
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +151,9 @@ void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Cal
             Callback<std::string> finish = std::move(run->allFinishCall);
             run->onFinishOne.Clear();  // breaks the cycle run -> onFinishOne -> run
             run->updateCall.Clear();
+            // The archives were held in memory whole; give that memory back before going on.
+            if (script::LuaState* state = LuaClient::GetMainState()) state->FullGC();
+            ::malloc_trim(0);
             finish.Invoke("Unzip Finish");
         }
     });

@@ -131,6 +131,16 @@ TEST_F(ScriptHostTest, MissingMainLuaIsAnError) {
     EXPECT_TRUE(coretest::LogHas(*log, LogLevel::Error, "cannot find the script file"));
 }
 
+TEST_F(ScriptHostTest, SceneLoadsWithoutAnOnLevelWasLoadedHookAreQuiet) {
+    StartClient("function Main() end");
+    game.Write("Scenes/Other.scene", R"({"name": "Other", "roots": [{"name": "Thing"}]})");
+    engine::SceneManager::RegisterScene("Other", (game.path() / "Scenes" / "Other.scene").string());
+    ScopedLogCapture log;
+    engine::SceneManager::LoadScene("Other", engine::LoadSceneMode::Additive);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0u);
+}
+
 TEST_F(ScriptHostTest, GameGCCollectsTheScriptHeap) {
     StartClient();
     script::LuaState* state = LuaClient::GetMainState();

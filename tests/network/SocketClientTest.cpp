@@ -2,6 +2,7 @@
 #include "network/Asio.h" // first: see there
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "app/demo-server/DemoServer.h"
@@ -203,6 +204,30 @@ TEST_F(SocketClientTest, StalledPeerHoldsOnlyThePartialFrame) {
     peer.Write(Bytes(big.begin() + 100, big.end()));
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == 2; }));
     EXPECT_EQ(recorder.received[1].body, std::string(1000, 'z'));
+}
+
+// The reassembly's random-split check again, through a real socket and the read loop.
+TEST_F(SocketClientTest, RandomChunksOverTheSocketKeepEveryFrame) {
+    ConnectAndAccept();
+    std::mt19937 rng(7);
+    std::vector<Received> sent;
+    Bytes stream;
+    for (int i = 0; i < 300; ++i) {
+        std::size_t size = (i % 50 == 0) ? 60000 + rng() % 5533 : rng() % 200;
+        std::string body(size, '\0');
+        for (auto& c : body) c = static_cast<char>(rng());
+        sent.push_back({static_cast<std::uint16_t>(rng()), body});
+        Bytes f = Frame(sent.back().op, body);
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    for (std::size_t pos = 0; pos < stream.size();) {
+        std::size_t piece = std::min<std::size_t>(stream.size() - pos, 1 + rng() % 3000);
+        peer.Write(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                         stream.begin() + static_cast<std::ptrdiff_t>(pos + piece)));
+        pos += piece;
+    }
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.received.size() == sent.size(); }));
+    EXPECT_TRUE(recorder.received == sent);
 }
 
 TEST_F(SocketClientTest, FloodArrivesCompleteAndInOrder) {

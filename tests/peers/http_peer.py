@@ -25,9 +25,15 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
+_BASE = bytes(((i * 31 + 7) % 251) for i in range(251))
+
+
 def pattern(n, offset=0):
-    # Byte i of every /size file is (i * 31 + 7) % 251: cheap, not periodic at 256.
-    return bytes(((i * 31 + 7) % 251) for i in range(offset, offset + n))
+    # Byte i of every /size file is (i * 31 + 7) % 251: not periodic at 256, and it repeats
+    # every 251 bytes, so any slice is a slice of a repeated base block.
+    start = offset % 251
+    reps = (start + n) // 251 + 1
+    return (_BASE * reps)[start:start + n]
 
 
 class State:

@@ -259,3 +259,16 @@ TEST(LuaState, GarbageCollectionAndDelegateMap) {
     lua.FullGC();
     EXPECT_EQ(LuaState::From(lua.L()), &lua);
 }
+
+// Handles to short-lived closures do not pile up in the delegate map between refreshes.
+TEST(LuaState, DelegateMapStaysBounded) {
+    LuaState lua;
+    lua.DoString("function Make() return function() end end");
+    LuaFunction make = lua.GetFunction("Make");
+    for (int i = 0; i < 5000; ++i) {
+        LuaFunction f = make.Invoke<LuaFunction>();
+        ASSERT_TRUE(f);
+    }
+    EXPECT_EQ(lua.DelegateCount(), 1u);  // only `make` is alive
+    EXPECT_LT(lua.RefreshDelegateMap(), 600u);
+}

@@ -10,6 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UITypes.h"
+#include "engine/core/TypeInfo.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/UpdatePaths.h"
 
@@ -155,7 +157,10 @@ TEST_F(AssetsUtilTest, ViewOpensUnderTheCanvasFromTheBuiltInResource) {
         EXPECT_TRUE(log->Contains(LogLevel::Error, "Can not find DecompressedUI Resource"));
         EXPECT_FALSE(view->isOpen);
     }
-    // The view the demo ships.
+    // The view the demo ships, with the interface types it names.
+    engine::RegisterCoreTypes();
+    engine::RegisterUITypes();
+    fs::create_directories(dir.path() / "Resources/Update");
     fs::copy_file(fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Resources/Update/DecompressedUI.json",
                   dir.path() / "Resources/Update/DecompressedUI.json");
     engine::Resources::UnloadAll();

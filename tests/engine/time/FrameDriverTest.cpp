@@ -30,6 +30,7 @@ class Stepper : public Behaviour {
         ++fixedSteps;
         fixedDelta = Time::deltaTime();
         sawFixedFlag = Time::inFixedTimeStep();
+        fixedTimes.push_back(Time::time());
         Calls().push_back("FixedUpdate");
     }
     void Update() override {
@@ -44,6 +45,7 @@ class Stepper : public Behaviour {
     float fixedDelta = 0;
     bool sawFixedFlag = false;
     std::vector<int> spaceDownFrames;
+    std::vector<float> fixedTimes;
 };
 
 const TypeInfo& Stepper::StaticType() {
@@ -89,6 +91,8 @@ TEST_F(Driver, FixedStepsFollowTheTimeScale) {
         if (c.expectedSteps > 0) {
             EXPECT_FLOAT_EQ(s->fixedDelta, 0.02f) << "deltaTime inside FixedUpdate is the fixed step";
             EXPECT_TRUE(s->sawFixedFlag);
+            EXPECT_NEAR(s->fixedTimes.front(), 0.02f, 1e-6) << "time inside FixedUpdate is fixedTime";
+            EXPECT_NEAR(s->fixedTimes.back(), 0.02f * c.expectedSteps, 1e-4);
         }
         EXPECT_FALSE(Time::inFixedTimeStep());
     }
