@@ -7,17 +7,9 @@
 #include <type_traits>
 
 #include "script/LuaError.h"
+#include "script/StackFwd.h"
 
 namespace script {
-
-template <class T, class Enable = void>
-struct Stack;
-
-namespace detail {
-// Argument types as they are pushed: string literals as const char*, the rest decayed.
-template <class A>
-using PushType = std::decay_t<A>;
-}  // namespace detail
 
 class LuaFunction {
 public:

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "script/LuaFunction.h"
+#include "script/LuaError.h"
+#include "script/StackFwd.h"
 
 namespace script {
 
@@ -66,3 +67,5 @@ private:
 };
 
 }  // namespace script
+
+#include "script/Stack.h"

@@ -77,7 +77,18 @@ void WhenDone(std::shared_ptr<engine::WebRequest> request, std::function<void()>
 
 } // namespace
 
-void Zip::GetZipFileInfo(const std::string& zipJsonFile, Callback<ZipFileListPtr> call) {
+namespace {
+std::atomic<std::size_t> g_inFlight{0};
+} // namespace
+
+std::size_t Zip::WorkInFlight() { return g_inFlight.load(); }
+
+void Zip::GetZipFileInfo(const std::string& zipJsonFile, Callback<ZipFileListPtr> reportList) {
+    g_inFlight.fetch_add(1);
+    Callback<ZipFileListPtr> call([reportList](ZipFileListPtr list) {
+        g_inFlight.fetch_sub(1);
+        reportList.Invoke(std::move(list));
+    });
     auto request = engine::WebRequest::Get(zipJsonFile);
     if (!request) {
         Debug::LogError(zipJsonFile + " not exists");
@@ -163,12 +174,6 @@ void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Cal
         UnzipStreamingAsset(zipListInfo->zipFiles[i], run->path, run->updateCall, run->onFinishOne);
     }
 }
-
-namespace {
-std::atomic<std::size_t> g_inFlight{0};
-} // namespace
-
-std::size_t Zip::WorkInFlight() { return g_inFlight.load(); }
 
 void Zip::UnzipStreamingAsset(const std::string& zipFileName, const std::string& targetPath,
                               Callback<float> updateCall, Callback<std::string> reportEnd) {

@@ -1,6 +1,7 @@
 #include "engine/assets/AsyncAssetQueue.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <list>
 #include <memory>
@@ -63,6 +64,7 @@ public:
                 }
             }
         }
+        if (!ready.empty() || !jobs_.empty()) fprintf(stderr, "DBG dispatch ready %zu pending %zu\n", ready.size(), jobs_.size());
         for (auto& job : ready) {
             try {
                 if (job->done) job->done();

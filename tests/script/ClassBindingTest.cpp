@@ -71,6 +71,7 @@ int gCapacityReads = 0;
 
 void BindAll(lua_State* L) {
     Class<Animal>(L, "Zoo.Animal")
+        .StaticMethod("Kingdom", [] { return std::string("animalia"); })
         .Method("Speak", &Animal::Speak)
         .Property("name", &Animal::GetName, &Animal::SetName)
         .Property("legCount", &Animal::Legs)
@@ -207,6 +208,12 @@ TEST_F(ClassBinding, OverloadsChosenByCountAndType) {
     std::string err = ErrorOf(lua, "d:Describe(true)");
     EXPECT_NE(err.find("no overload of 'Describe' takes (userdata, boolean)"), std::string::npos) << err;
     EXPECT_NE(ErrorOf(lua, "d:Describe(1, 2)").find("no overload"), std::string::npos);
+}
+
+TEST_F(ClassBinding, DerivedClassesAnswerBaseStatics) {
+    EXPECT_EQ(Eval<std::string>(lua, "Zoo.Dog.Kingdom()"), "animalia");
+    EXPECT_EQ(Eval<std::string>(lua, "Zoo.Animal.Kingdom()"), "animalia");
+    EXPECT_TRUE(Eval<bool>(lua, "rawget(Zoo.Dog, 'Kingdom') == nil"));
 }
 
 TEST_F(ClassBinding, FreeFunctionsAsMethods) {

@@ -31,6 +31,9 @@ TEST(LuaState, ModulesOfTheGameAreLoaded) {
     EXPECT_EQ(Eval<std::string>(lua, "type(require('socket.core').gettime)"), "function");
     EXPECT_EQ(Eval<std::string>(lua, "type(require('mime.core').b64)"), "function");
     EXPECT_EQ(Eval<std::string>(lua, "(require('mime.core').b64('hi'))"), "aGk=");
+    // The Lua parts of LuaSocket load on top of the C modules.
+    EXPECT_EQ(Eval<std::string>(lua, "type(require('socket').tcp)"), "function");
+    EXPECT_TRUE(Eval<bool>(lua, "package.loaded['cjson'] ~= nil and package.loaded['socket.core'] ~= nil"));
 }
 
 TEST(LuaState, MissingPbModuleWritesOneInfoLine) {

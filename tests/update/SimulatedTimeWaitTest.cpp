@@ -1,0 +1,41 @@
+#include "update/SimulatedTimeWait.h"
+
+#include "engine/time/FrameDriver.h"
+#include "tests/peers/PeerServer.h"
+#include "tests/update/UpdateTestUtil.h"
+#include "update/Zip.h"
+
+#include <gtest/gtest.h>
+
+using namespace updatetest;
+
+TEST(SimulatedTimeWait, FramesGiveRealTimeOnlyWhileWorkIsInFlight) {
+    static peers::HttpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    engine::FrameDriver::Reset();
+    MainThreadActionQueue::Clear();
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
+    InstallSimulatedTimeWait();
+    bool listed = false;
+    // A list that takes 300 ms of real time to arrive.
+    Zip::GetZipFileInfo(peer.Url("/sleep/300"), Callback<Zip::ZipFileListPtr>([&](Zip::ZipFileListPtr) { listed = true; }));
+    EXPECT_EQ(Zip::WorkInFlight(), 1u);
+    auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    while (!listed && frames < 5000) {
+        engine::FrameDriver::RunFrame();
+        MainThreadActionQueue::Process();
+        ++frames;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Zip::WorkInFlight(), 0u);
+    // Each waiting frame let at least a millisecond pass, so 300 ms took at most ~300 frames.
+    EXPECT_LE(frames, 320);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    // Nothing in flight: frames run at full speed again.
+    auto idle = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) engine::FrameDriver::RunFrame();
+    EXPECT_LT(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(150));
+    engine::FrameDriver::Reset();
+}
