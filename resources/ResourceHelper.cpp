@@ -435,7 +435,6 @@ void ResourceHelper::Start(const std::shared_ptr<AssetProcessor>& processor) {
     }
     auto path = BundleFilePath(processor->assetBundelName);
     processor->request = AssetBundle::LoadFromFileAsync(path.value_or(std::string()));
-    fprintf(stderr, "DBG start %s\n", processor->assetBundelName.c_str());
     loadingProcessorList.push_back(processor);
     std::weak_ptr<AssetProcessor> weak = processor;
     processor->request->OnCompleted([weak] {
@@ -444,7 +443,6 @@ void ResourceHelper::Start(const std::shared_ptr<AssetProcessor>& processor) {
 }
 
 void ResourceHelper::OnProcessorDone(const std::shared_ptr<AssetProcessor>& processor) {
-    fprintf(stderr, "DBG done %s\n", processor->assetBundelName.c_str());
     engine::AssetBundle* bundle = processor->request ? processor->request->assetBundle() : nullptr;
     if (!bundle) {
         if (BundleCachePtr cached = LiveCache(processor->assetBundelName)) {
@@ -500,7 +498,6 @@ void ResourceHelper::KillAllRequest() {
 
 void ResourceHelper::LoadObjectAsync(const std::string& resourcePath,
                                      const Callback<engine::Object*, engine::AssetBundle*>& resourceLoadedCall) {
-    fprintf(stderr, "DBG LoadObjectAsync %s %d %d\n", resourcePath.c_str(), (int)UseReleaseResource(), (int)resourceLoadedCall.size());
     if (resourcePath.empty() || !UseReleaseResource()) return;
     const ResourceInfo* found = GetResourceInfo(resourcePath);
     if (!found) return;

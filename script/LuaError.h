@@ -57,9 +57,6 @@ private:
     int ref_;
 };
 
-// Pops the error message of a failed protected call and throws it as a LuaError.
-[[noreturn]] void ThrowTop(lua_State* L);
-
 // Message handler of protected calls: the error message plus a traceback.
 int Traceback(lua_State* L);
 

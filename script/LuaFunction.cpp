@@ -25,19 +25,6 @@ std::shared_ptr<RegistryRef> RegistryRef::FromTop(lua_State* L) {
     return std::make_shared<RegistryRef>(std::move(link), ref);
 }
 
-void ThrowTop(lua_State* L) {
-    std::size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    std::string message = s ? std::string(s, n) : std::string("(error object is not a string)");
-    lua_pop(L, 1);
-    throw LuaError(message);
-}
-
-// Every handle to one function shares one reference through the state's delegate map
-// (see the LuaFunction constructor), so the function's address stays its identity while
-// any entry made from it lives.
-LuaFunction DelegateFunction(lua_State* L, int idx) { return LuaFunction(L, idx); }
-
 }  // namespace detail
 
 LuaFunction::LuaFunction(lua_State* L, int idx) {

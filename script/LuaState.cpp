@@ -82,17 +82,26 @@ bool ModuleFindable(lua_State* L, const char* name) {
     return found;
 }
 
-void OpenModules(lua_State* L) {
+// Opens "pb" if it can be found; true once it is open.
+bool OpenPb(lua_State* L) {
+    if (!ModuleFindable(L, "pb")) return false;
+    std::string error;
+    if (!Require(L, "pb", error)) {
+        engine::Debug::LogWarning("[Lua] module pb could not be loaded: " + error);
+        return false;
+    }
+    return true;
+}
+
+// Returns whether "pb" was opened.
+bool OpenModules(lua_State* L) {
     for (const char* name : {"cjson", "cjson.safe", "socket.core", "mime.core"}) {
         std::string error;
         if (!Require(L, name, error)) engine::Debug::LogWarning("[Lua] module " + std::string(name) + " could not be loaded: " + error);
     }
-    if (ModuleFindable(L, "pb")) {
-        std::string error;
-        if (!Require(L, "pb", error)) engine::Debug::LogWarning("[Lua] module pb could not be loaded: " + error);
-    } else {
-        engine::Debug::Log("[Lua] module pb is not available");
-    }
+    if (OpenPb(L)) return true;
+    engine::Debug::Log("[Lua] module pb is not available");
+    return false;
 }
 
 }  // namespace
@@ -116,7 +125,7 @@ LuaState::LuaState() {
 
     detail::InstallObjectSupport(L_);
     detail::InstallValueTypes(L_);
-    OpenModules(L_);
+    pbOpen_ = OpenModules(L_);
     // The message handler stays at index 1 for calls made from the top level.
     lua_settop(L_, 0);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, link_->tracebackRef);
@@ -148,6 +157,8 @@ void LuaState::AddSearchPath(const std::string& dir) {
     lua_pushlstring(L_, path.data(), path.size());
     lua_setfield(L_, -2, "path");
     lua_pop(L_, 1);
+    // A game may ship its own "pb" with its scripts.
+    if (!pbOpen_) pbOpen_ = OpenPb(L_);
 }
 
 void LuaState::DoFile(const std::string& path) {

@@ -22,7 +22,8 @@ public:
 
     lua_State* L() const { return L_; }
 
-    // Prepends "<dir>/?.lua" (and "<dir>/?/init.lua") to package.path.
+    // Prepends "<dir>/?.lua" (and "<dir>/?/init.lua") to package.path; opens "pb" if it was
+    // missing and the folder has it.
     void AddSearchPath(const std::string& dir);
 
     // Runs a file or a chunk; a load or run error throws LuaError (message + traceback).
@@ -50,6 +51,7 @@ public:
 private:
     lua_State* L_ = nullptr;
     std::shared_ptr<detail::StateLink> link_;
+    bool pbOpen_ = false;
 };
 
 }  // namespace script

@@ -117,9 +117,6 @@ V* PushGcValue(lua_State* L, V value) {
     return new (p) V(std::move(value));
 }
 
-// A handle to the Lua function at idx for a delegate entry, shared by every entry made from
-// the same function (the state's delegate map).
-LuaFunction DelegateFunction(lua_State* L, int idx);
 // Pushes the metatable of a value type (registry), or nil before the value types are loaded.
 void PushValueMeta(lua_State* L, int which);
 enum ValueTypeId { kVector2 = 0, kVector3, kVector4, kQuaternion, kColor, kRect, kValueTypeCount };
@@ -570,7 +567,9 @@ struct Stack<engine::Callback<A...>> {
     static bool Is(lua_State* L, int idx) { return lua_isfunction(L, idx) || lua_isnil(L, idx); }
 
     static CB FromFunction(lua_State* L, int idx) {
-        LuaFunction fn = detail::DelegateFunction(L, idx);
+        // Handles to one function share one reference (the state's delegate map), so the
+        // function's address stays its identity while any entry made from it lives.
+        LuaFunction fn(L, idx);
         if (!fn) return {};
         engine::CallbackKey key{fn.L() ? static_cast<const void*>(detail::GetStateLink(L).get()) : nullptr,
                                 reinterpret_cast<std::uintptr_t>(fn.Pointer())};

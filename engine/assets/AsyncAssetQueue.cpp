@@ -1,7 +1,7 @@
 #include "engine/assets/AsyncAssetQueue.h"
 
+#include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <list>
 #include <memory>
@@ -22,6 +22,9 @@ struct Job {
     std::uint64_t epoch = 0;  // dispatches run before the submission
     bool finished = false;
 };
+
+class Pool;
+Pool& GetPoolForHook();
 
 class Pool {
 public:
@@ -64,7 +67,6 @@ public:
                 }
             }
         }
-        if (!ready.empty() || !jobs_.empty()) fprintf(stderr, "DBG dispatch ready %zu pending %zu\n", ready.size(), jobs_.size());
         for (auto& job : ready) {
             try {
                 if (job->done) job->done();
@@ -77,6 +79,10 @@ public:
     void WaitIdle() {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return busy_ == 0; });
+    }
+    void WaitIdleFor(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        idle_.wait_for(lock, limit, [this] { return busy_ == 0; });
     }
 
     std::size_t Pending() {
@@ -98,7 +104,14 @@ private:
         // Re-added on every submission: a driver reset forgets its hooks.
         static const CallbackKey key = CallbackKey::Unique();
         FrameDriver::beforeFrame.Remove(key);
-        FrameDriver::beforeFrame.Add([] { AsyncAssetQueue::Dispatch(); }, key);
+        FrameDriver::beforeFrame.Add(
+            [] {
+                // Simulated time runs far ahead of real reads: let this frame see the reads that
+                // are in flight, so simulated runs are fast and give the same frames every time.
+                if (FrameDriver::timeMode() == TimeMode::Simulated) GetPoolForHook().WaitIdleFor(std::chrono::seconds(2));
+                AsyncAssetQueue::Dispatch();
+            },
+            key);
     }
 
     void Run() {
@@ -138,6 +151,8 @@ Pool& GetPool() {
     static Pool pool;
     return pool;
 }
+
+Pool& GetPoolForHook() { return GetPool(); }
 
 } // namespace
 

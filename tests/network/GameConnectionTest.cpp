@@ -10,10 +10,9 @@
 #include "app/demo-server/DemoServer.h"
 #include "app/framework/GameHost.h"
 #include "engine/log/Debug.h"
+#include "network/NetworkManager.h"
 
 namespace fs = std::filesystem;
-using engine::LogLevel;
-using engine::ScopedLogCapture;
 
 namespace {
 
@@ -42,7 +41,9 @@ end
 function Network.OnDisconnect(h, p, cause, text)
     events[#events + 1] = "disconnect " .. cause .. " " .. text
     if cause == DisType.RecvError then
-        print("NETLOG " .. table.concat(events, "|"))
+        local f = assert(io.open(arg[2], "w"))
+        f:write(table.concat(events, "|"))
+        f:close()
         Application.Quit()
     end
 end
@@ -68,21 +69,23 @@ TEST(GameConnection, ScriptsConnectRoundTripAndSeeTheServerClose) {
     options.gameDir = game.string();
     options.dataDir = (game / "data").string();
     options.realtime = true;
+    options.editor = true; // scripts start after 0.05 s, without unpacking packaged content
     options.seconds = 20;
-    options.scriptArgs = {"127.0.0.1:" + std::to_string(server.port())};
+    fs::path seen = game / "seen.txt";
+    options.scriptArgs = {"127.0.0.1:" + std::to_string(server.port()), seen.string()};
 
-    ScopedLogCapture log;
+    // The host installs its own log sinks, so the scripts write what they saw to a file.
     int code = RunGame(options);
+    std::string events;
+    std::getline(std::ifstream(seen), events);
     fs::remove_all(game);
 
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine::Debug::ErrorCount(), 0u);
     std::string key = "127.0.0.1:" + std::to_string(server.port());
-    EXPECT_TRUE(log->Contains(LogLevel::Info, "Connect to->" + key));
-    EXPECT_TRUE(log->Contains(LogLevel::Info, "NETLOG connected " + key +
-                                                  "|echo 3 true|push 0|push 1|push 2|disconnect 4 RecvError:bytesRead < 1"))
-        << "the scripts saw something else";
-    EXPECT_TRUE(log->Contains(LogLevel::Info, "NetworkManager was destroy"));
-    EXPECT_EQ(log->Count(LogLevel::Error), 0u);
+    EXPECT_EQ(events, "connected " + key + "|echo 3 true|push 0|push 1|push 2|disconnect 4 RecvError:bytesRead < 1");
+    // The quit sequence's OnDestory forgot the closed connection.
+    EXPECT_TRUE(NetworkManager::GetInstance()->socketDic.empty());
 }
 
 } // namespace

@@ -312,6 +312,10 @@ TEST_F(NetworkManagerTest, ReachabilityChangeIsReportedOnceWithinThreeSeconds) {
     EXPECT_EQ(NetworkManager::lastNetwokrReachability(), 1);
     for (int i = 0; i < 10 * 60; ++i) manager->Update(1.0f / 60);
     EXPECT_EQ(hooks->Count("internet"), 1u);
+
+    engine::Application::ClearInternetReachability();
+    NetworkManager::lastNetwokrReachability() = static_cast<int>(engine::Application::internetReachability());
+    NetworkManager::internetCheckTime() = NetworkManager::kInternetCheckInterval;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // own content: the scripts' face of the pipeline end to end.
 #include "tests/resources/ResourceHelperTestSupport.h"
 
+#include "core/CoreBindings.h"
+#include "core/GameHelperUtilityBindings.h"
 #include "resources/ResourcesBindings.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
@@ -60,8 +62,11 @@ TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
 TEST_F(ResourceHelperScriptTest, ScriptsReachTheCacheNodesAndLookups) {
     script::LuaState state;
     script::BindEngine(state.L());
+    BindCore(state.L());
+    BindGameHelperUtility(state.L());
     BindBundles(state.L());
     EXPECT_NO_THROW(state.DoString(R"(
+        assert(GameHelper.GetMD5("") == "d41d8cd98f00b204e9800998ecf8427e", "the utility facade keeps its members")
         local rh = ResourceHelper.GetInstance()
         assert(rh:UseReleaseResource())
         assert(rh:ResPathToABName(nil) == nil)

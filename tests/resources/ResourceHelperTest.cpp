@@ -67,6 +67,10 @@ TEST_F(ResourceHelperTest, EditorModeLoadsNothingAndSetupReadsNothing) {
     EXPECT_TRUE(helper->resourceMap.empty());
     EXPECT_EQ(helper->LoadTemplate("Assets/Units/A.prefab"), nullptr);
     EXPECT_EQ(ResourceCache::GetCacheCount(), 0);
+    // In the editor a resource is valid when its source file is in the project.
+    engine::Application::SetDataPath((root / "content/Assets").string());
+    EXPECT_TRUE(helper->IsValidResource("Assets/Data/table.txt"));
+    EXPECT_FALSE(helper->IsValidResource("Assets/Data/none.txt"));
 }
 
 TEST_F(ResourceHelperTest, UnknownPathsWarnAndGiveNothing) {

@@ -114,6 +114,7 @@ protected:
         engine::FrameDriver::Reset();
         GameManager::ResetInstance();
         MainThreadActionQueue::Clear();
+        engine::Application::Reset();
     }
 
     virtual void WriteContent(const fs::path& content) { WriteStandardContent(content); }

@@ -185,6 +185,26 @@ TEST_F(ClassBinding, SharedObjectsLiveWhileLuaHoldsThem) {
     EXPECT_TRUE(k.adopted.expired());
 }
 
+// C++ may share an object Lua made: it outlives the script's last reference.
+TEST_F(ClassBinding, CppSharesLuaOwnedObjects) {
+    Animal::destroyed = 0;
+    lua.DoString("made = Zoo.Dog.New(2, 'shared')");
+    lua_getglobal(lua.L(), "made");
+    std::shared_ptr<Dog> kept = script::Stack<std::shared_ptr<Dog>>::Get(lua.L(), -1);
+    std::shared_ptr<Animal> asBase = script::Stack<std::shared_ptr<Animal>>::Get(lua.L(), -1);
+    lua_pop(lua.L(), 1);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(asBase->name, "shared");
+    lua.DoString("made = nil __result = nil");
+    lua.FullGC();
+    EXPECT_EQ(Animal::destroyed, 0);
+    EXPECT_EQ(kept->legs, 2);
+    kept.reset();
+    EXPECT_EQ(Animal::destroyed, 0);
+    asBase.reset();
+    EXPECT_EQ(Animal::destroyed, 1);
+}
+
 TEST_F(ClassBinding, DerivedObjectsPassAsTheirBase) {
     // Dog's Animal part sits at an offset; the pointer is adjusted on the way.
     EXPECT_EQ(Eval<std::string>(lua, "Kennel.GetInstance():NameOf(Kennel.GetInstance():Resident())"), "rex");

@@ -44,6 +44,22 @@ TEST(LuaState, MissingPbModuleWritesOneInfoLine) {
     EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
 }
 
+TEST(LuaState, PbShippedWithTheScriptsIsOpened) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pennacrest_pb_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "pb.lua") << "opened_pb = (opened_pb or 0) + 1\nreturn {encode = function() return 'x' end}\n";
+    {
+        LuaState lua;
+        EXPECT_TRUE(Eval<bool>(lua, "package.loaded.pb == nil"));
+        lua.AddSearchPath(dir.string());
+        EXPECT_EQ(Eval<std::string>(lua, "type(package.loaded.pb)"), "table");
+        lua.AddSearchPath(dir.string());
+        EXPECT_EQ(Eval<int>(lua, "opened_pb"), 1);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(LuaState, ErrorsRaiseLuaErrorWithTraceback) {
     LuaState lua;
     lua.DoString("function Inner() error('boom') end function Outer() Inner() end");

@@ -148,6 +148,17 @@ TEST_F(AssetBundleTest, AsyncReadsCompleteInALaterFrameAndYieldNullWhenAlreadyLo
     EXPECT_EQ(assetRequest->asset()->name(), "sheet");
 }
 
+TEST_F(AssetBundleTest, SimulatedFramesSeeEachReadInTheNextFrame) {
+    ASSERT_EQ(FrameDriver::timeMode(), TimeMode::Simulated);
+    std::vector<std::shared_ptr<AssetBundleCreateRequest>> requests;
+    for (const char* name : {"tex", "ui", "text", "sfx"}) requests.push_back(AssetBundle::LoadFromFileAsync(Path(name)));
+    FrameDriver::RunFrame();  // no waiting by the caller: the frame itself lets the reads land
+    for (const auto& r : requests) {
+        EXPECT_TRUE(r->isDone()) << r->path();
+        EXPECT_TRUE(r->assetBundle()) << r->path();
+    }
+}
+
 TEST_F(AssetBundleTest, ScenesOfALoadedBundleAreLoadableByName) {
     EXPECT_FALSE(SceneManager::HasScene("Yard"));
     AssetBundle* scenes = AssetBundle::LoadFromFile(Path("scenes/yard"));
