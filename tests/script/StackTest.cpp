@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/LuaRef.h"
 #include "script/LuaState.h"
 #include "script/Stack.h"
 #include "tests/script/ScriptTest.h"
@@ -107,4 +108,24 @@ TEST(Stack, TablesAndFunctionsAreKeptReferences) {
     EXPECT_FLOAT_EQ(Eval<engine::Vector2>(lua, "odd").y, 2.0f);
     EXPECT_FLOAT_EQ(Eval<engine::Vector3>(lua, "odd").z, 0.0f);
     EXPECT_FALSE(Eval<LuaTable>(lua, "'str'"));
+}
+
+TEST(Stack, AnyValueIsKeptAndGivenBack) {
+    LuaState lua;
+    struct Case {
+        const char* expr;
+        int type;
+    } cases[] = {{"{tag = 'mine'}", LUA_TTABLE}, {"'text'", LUA_TSTRING}, {"12", LUA_TNUMBER},
+                 {"function() end", LUA_TFUNCTION}, {"nil", LUA_TNIL}, {"false", LUA_TBOOLEAN}};
+    lua.DoString("function Same(a, b) return rawequal(a, b) end");
+    for (const Case& c : cases) {
+        script::LuaRef r = Eval<script::LuaRef>(lua, c.expr);
+        EXPECT_EQ(r.type(), c.type) << c.expr;
+        EXPECT_TRUE(lua.GetFunction("Same").Invoke<bool>(r, r)) << c.expr;
+    }
+    script::LuaRef t = Eval<script::LuaRef>(lua, "{tag = 'mine'}");
+    lua.DoString("__result = nil collectgarbage()");
+    EXPECT_EQ(t.As<LuaTable>().Get<std::string>("tag"), "mine");
+    EXPECT_EQ(Eval<script::LuaRef>(lua, "42").As<int>(), 42);
+    EXPECT_TRUE(Eval<script::LuaRef>(lua, "nil").empty());
 }

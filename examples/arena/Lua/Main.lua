@@ -6,6 +6,7 @@ local acts = {
     "Demo.Boot",
     "Demo.Platform",
     "Demo.Update",
+    "Demo.Resources",
     "Demo.Network",
     "Demo.Exit",
 }
