@@ -56,7 +56,13 @@ void LuaClient::Awake() {
         return;
     }
     state_ = std::make_unique<script::LuaState>();
+    scriptDir_ = ScriptFolder();
+    // Later search paths come first: the game folder is the fallback of the installed scripts.
     if (!LuaConst::luaDir.empty()) state_->AddSearchPath(LuaConst::luaDir);
+    if (scriptDir_ != LuaConst::luaDir) {
+        state_->AddSearchPath(scriptDir_);
+        engine::Debug::Log("LuaClient: scripts from the installed content in " + scriptDir_);
+    }
     script::Bindings::ApplyAll(state_->L());
     SetArgTable(state_->L());
     Live() = engine::Ref<LuaClient>(this);
@@ -77,14 +83,24 @@ void LuaClient::OnDestroy() {
     state_.reset();
 }
 
+std::string LuaClient::ScriptFolder() {
+    if (LuaConst::useReleaseLua && LuaConst::releaseLuaDir) {
+        std::string dir = LuaConst::releaseLuaDir();
+        std::error_code ec;
+        if (!dir.empty() && std::filesystem::is_regular_file(std::filesystem::path(dir) / "Main.lua", ec))
+            return dir;
+    }
+    return LuaConst::luaDir;
+}
+
 void LuaClient::StartScripts() {
     if (RunFile("Main.lua")) CallMain();
 }
 
 bool LuaClient::RunFile(const std::string& relativePath) {
     if (!state_) return false;
-    std::filesystem::path path = LuaConst::luaDir.empty() ? std::filesystem::path(relativePath)
-                                                          : std::filesystem::path(LuaConst::luaDir) / relativePath;
+    std::filesystem::path path = scriptDir_.empty() ? std::filesystem::path(relativePath)
+                                                    : std::filesystem::path(scriptDir_) / relativePath;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         engine::Debug::LogError("LuaClient: cannot find the script file " + path.string());

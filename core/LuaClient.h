@@ -33,7 +33,9 @@ protected:
 
 private:
     void OnSceneLoaded(const std::string& sceneName);
+    static std::string ScriptFolder();
 
     std::unique_ptr<script::LuaState> state_;
+    std::string scriptDir_;
     bool subscribed_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Settings of the script runtime that scripts can read and write.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ public:
     // The runtime's own settings, set by the host before the scripts start.
     // Folder that holds "Main.lua" and every module it requires.
     static inline std::string luaDir;
+    // With useReleaseLua: the folder of the installed (unpacked, hot-updated) scripts, asked
+    // for when the scripts start. When it holds "Main.lua" it comes before luaDir, so content
+    // updates reach the scripts; otherwise the scripts run from luaDir.
+    static inline std::function<std::string()> releaseLuaDir;
     // Arguments for the scripts, given to them as the global table `arg` (arg[1] .. arg[n]).
     static inline std::vector<std::string> scriptArgs;
 };

@@ -2,6 +2,7 @@
 
 #include "core/CoreBindings.h"
 #include "core/GameManager.h"
+#include "core/LuaConst.h"
 #include "network/NetworkBindings.h"
 #include "network/NetworkManager.h"
 #include "script/Bindings.h"
@@ -43,6 +44,7 @@ void SetupFramework() {
         SDKInterface::CustomEvent("Init SDK");
     });
     GameManager::SetStartStep(GameManager::StartStep::Paths, [] { PathUtils::Init(); });
+    LuaConst::releaseLuaDir = [] { return PathUtils::versoinRoot() + "Lua/"; };
     GameManager::SetVersionRootFunction([](const std::string& root) { PathUtils::SetVersoinRoot(root); });
     // A headless Android run has no Java: the host answers what the framework asks of it, unless
     // a Java side is already installed.

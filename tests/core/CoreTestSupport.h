@@ -105,6 +105,7 @@ protected:
         MainThreadActionQueue::Clear();
         LuaConst::useReleaseResource = LuaConst::useReleaseLua = LuaConst::useReleaseConfig = false;
         LuaConst::scriptArgs.clear();
+        LuaConst::releaseLuaDir = nullptr;
         GameManager::resourceCheck = false;
         GameManager::cameraScale = 1.0f;
         GameManager::matchWidthOrHeight = 0.0f;

@@ -218,3 +218,38 @@ TEST_F(ScriptHostTest, EditorClientRunsTheGuideSceneScriptAndStepsTheRegistries)
 }
 
 } // namespace
+
+TEST_F(ScriptHostTest, ReleaseScriptsComeFromTheInstalledContentWhenItHoldsMain) {
+    coretest::TempDir installed;
+    installed.Write("Lua/Main.lua", "origin = 'installed'; function Main() end");
+    installed.Write("Lua/Extra.lua", "return 'installed extra'");
+    game.Write("Lua/Extra.lua", "return 'game extra'");
+    game.Write("Lua/Only.lua", "return 'game only'");
+    LuaConst::releaseLuaDir = [&] { return (installed.path() / "Lua").string(); };
+
+    struct Case {
+        bool useReleaseLua;
+        const char* origin;
+        const char* extra;
+    };
+    for (const Case& c : {Case{true, "installed", "installed extra"}, Case{false, "game", "game extra"}}) {
+        SCOPED_TRACE(c.useReleaseLua);
+        LuaConst::useReleaseLua = c.useReleaseLua;
+        StartClient("origin = 'game'; function Main() end");
+        script::LuaState* state = LuaClient::GetMainState();
+        state->DoString("__r = origin .. '|' .. require('Extra') .. '|' .. require('Only')");
+        lua_getglobal(state->L(), "__r");
+        EXPECT_EQ(std::string(lua_tostring(state->L(), -1)), std::string(c.origin) + "|" + c.extra + "|game only");
+        lua_pop(state->L(), 1);
+        engine::Object::DestroyImmediate(holder);
+    }
+}
+
+TEST_F(ScriptHostTest, ReleaseScriptsFallBackToTheGameFolderWithoutAnInstalledMain) {
+    coretest::TempDir installed;  // empty: nothing unpacked yet
+    LuaConst::releaseLuaDir = [&] { return (installed.path() / "Lua").string(); };
+    LuaConst::useReleaseLua = true;
+    StartClient("origin = 'game'; function Main() end");
+    script::LuaState* state = LuaClient::GetMainState();
+    state->DoString("assert(origin == 'game')");
+}
