@@ -13,7 +13,8 @@
 #include "network/ProtoMessage.h"
 
 // Where a connection reports; NetworkManager in the game, a recorder in tests.
-// Every call comes from a socket completion thread.
+// Every call comes from a socket completion thread. A report already on its way may still arrive
+// after Close() returns, until the client itself is destroyed: a sink must outlive its client.
 class SocketSink {
 public:
     virtual ~SocketSink() = default;

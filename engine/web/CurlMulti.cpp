@@ -100,9 +100,15 @@ void CurlMulti::Run() {
         curl_multi_poll(multi_, nullptr, 0, running_.empty() ? 1000 : 50, nullptr);
     }
     // Shutting down with transfers in flight (process exit): their owners are gone or going,
-    // so nothing is reported; the handles only leave the multi handle.
-    for (Item& item : running_) curl_multi_remove_handle(multi_, item.easy);
+    // so nothing is reported; the handles leave the multi handle and are freed.
+    for (Item& item : running_) {
+        curl_multi_remove_handle(multi_, item.easy);
+        curl_easy_cleanup(item.easy);
+    }
     running_.clear();
+    std::lock_guard lock(mutex_);
+    for (Item& item : incoming_) curl_easy_cleanup(item.easy);
+    incoming_.clear();
 }
 
 } // namespace engine

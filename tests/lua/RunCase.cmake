@@ -39,6 +39,10 @@ foreach(re IN LISTS expect)
   endif()
 endforeach()
 
+# A sanitizer finding fails every case, also one that expects a non-zero exit code (the
+# address and undefined-behaviour sanitizers exit with 1 too).
+list(APPEND forbid "ERROR: AddressSanitizer" "ERROR: LeakSanitizer" "WARNING: ThreadSanitizer"
+  "runtime error: ")
 foreach(re IN LISTS forbid)
   if("${out}" MATCHES "${re}")
     string(APPEND failed "unexpected: ${re}\n")

@@ -26,7 +26,12 @@ protected:
         accept.join();
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
     }
-    void TearDown() override { client->Close(DisType::Initiative, "test over"); }
+    void TearDown() override {
+        client->Close(DisType::Initiative, "test over");
+        std::weak_ptr<SocketClient> gone = client;
+        client.reset();
+        ASSERT_TRUE(Eventually([&] { return gone.expired(); }));
+    }
 
     Recorder recorder;
     RawPeer peer;

@@ -2,7 +2,6 @@
 #include "update/HttpDownloader.h"
 
 #include "engine/log/Debug.h"
-#include "tests/peers/PeerServer.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/UpdatePaths.h"
 
@@ -17,11 +16,6 @@ using engine::LogLevel;
 using engine::ScopedLogCapture;
 
 namespace {
-
-peers::HttpPeer& Peer() {
-    static peers::HttpPeer peer;
-    return peer;
-}
 
 // Waits for a downloader's report (or for it to give up without one).
 struct Report {
@@ -219,11 +213,13 @@ TEST_F(DownloaderTest, BatchCompletesOnceWithFiguresAndAtMostFiveRunning) {
     std::atomic<int> completed{0};
     std::vector<bool> pauses;
     ScopedLogCapture log;
-    manager.StartDownload(files, [&](bool b) { pauses.push_back(b); }, [&] { completed++; });
+    std::size_t startedAtOnce = 0;
+    manager.StartDownload(files, [&](bool b) {
+        pauses.push_back(b);
+        for (auto& t : log->Texts(LogLevel::Info)) startedAtOnce += t.rfind("start download:", 0) == 0;
+    }, [&] { completed++; });
     EXPECT_EQ(pauses, std::vector<bool>{true});
     EXPECT_TRUE(manager.isDownloading());
-    std::size_t startedAtOnce = 0;
-    for (auto& t : log->Texts(LogLevel::Info)) startedAtOnce += t.rfind("start download:", 0) == 0;
     EXPECT_EQ(startedAtOnce, 5u);
     EXPECT_FLOAT_EQ(manager.GetNeedDownloadLength(), static_cast<float>(total) / 1024.0f);
     ASSERT_TRUE(WaitUntil([&] { return completed.load() > 0; }));
