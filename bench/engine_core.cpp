@@ -134,12 +134,19 @@ static void Find_ByNameFirstRoot(benchmark::State& state) {
 }
 BENCHMARK(Find_ByNameFirstRoot)->Name("Find/ByNameFirstRoot");
 
-static void GetComponent_Baseline_DirectPointer(benchmark::State& state) {
+// The object every GetComponent case searches: the wanted component behind two others.
+static Ref<GameObject> MakeSearched() {
     FrameDriver::Reset();
     Ref<GameObject> go = GameObject::Create("G");
     go->AddComponent<Other1>();
     go->AddComponent<Other2>();
-    Ticker* cached = go->AddComponent<Ticker>();
+    go->AddComponent<Ticker>();
+    return go;
+}
+
+static void GetComponent_Baseline_DirectPointer(benchmark::State& state) {
+    Ref<GameObject> go = MakeSearched();
+    Ticker* cached = go->GetComponent<Ticker>();
     Ticker* volatile* slot = &cached;
     for (auto _ : state) benchmark::DoNotOptimize(*slot);
     FrameDriver::Reset();
@@ -147,11 +154,7 @@ static void GetComponent_Baseline_DirectPointer(benchmark::State& state) {
 BENCHMARK(GetComponent_Baseline_DirectPointer)->Name("GetComponent/Baseline_DirectPointer");
 
 static void GetComponent_Typed(benchmark::State& state) {
-    FrameDriver::Reset();
-    Ref<GameObject> go = GameObject::Create("G");
-    go->AddComponent<Other1>();
-    go->AddComponent<Other2>();
-    go->AddComponent<Ticker>();
+    Ref<GameObject> go = MakeSearched();
     GameObject* g = go.get();
     for (auto _ : state) benchmark::DoNotOptimize(g->GetComponent<Ticker>());
     FrameDriver::Reset();
@@ -159,22 +162,14 @@ static void GetComponent_Typed(benchmark::State& state) {
 BENCHMARK(GetComponent_Typed)->Name("GetComponent/Typed");
 
 static void GetComponent_ThroughRef(benchmark::State& state) {
-    FrameDriver::Reset();
-    Ref<GameObject> go = GameObject::Create("G");
-    go->AddComponent<Other1>();
-    go->AddComponent<Other2>();
-    go->AddComponent<Ticker>();
+    Ref<GameObject> go = MakeSearched();
     for (auto _ : state) benchmark::DoNotOptimize(go->GetComponent<Ticker>());
     FrameDriver::Reset();
 }
 BENCHMARK(GetComponent_ThroughRef)->Name("GetComponent/ThroughRef");
 
 static void GetComponent_ByName(benchmark::State& state) {
-    FrameDriver::Reset();
-    Ref<GameObject> go = GameObject::Create("G");
-    go->AddComponent<Other1>();
-    go->AddComponent<Other2>();
-    go->AddComponent<Ticker>();
+    Ref<GameObject> go = MakeSearched();
     GameObject* g = go.get();
     for (auto _ : state) benchmark::DoNotOptimize(g->GetComponent("BenchTicker"));
     FrameDriver::Reset();

@@ -13,6 +13,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Vector2.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Hash.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
@@ -21,7 +22,6 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 
 #include <nlohmann/json.hpp>
 
@@ -117,17 +117,6 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-std::string Hex(const unsigned char* data, std::size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(kDigits[data[i] >> 4]);
-        out.push_back(kDigits[data[i] & 0x0F]);
-    }
-    return out;
-}
-
 using ojson = nlohmann::ordered_json;
 
 // JSON types as the game's JSON reader tells them apart: every integer is one type.
@@ -202,12 +191,7 @@ script::LuaTable GameHelper::GetFiles(const std::string& path, const std::string
     return table;
 }
 
-std::string GameHelper::GetMD5(const std::string& input) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &size, EVP_md5(), nullptr) != 1) return std::string();
-    return Hex(digest, size);
-}
+std::string GameHelper::GetMD5(const std::string& input) { return engine::Md5Hex(input); }
 
 std::string GameHelper::JsonParse(const std::string& oldtext, const std::string& context) {
     if (oldtext == context) {

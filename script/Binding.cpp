@@ -396,6 +396,23 @@ static void EnsureMeta(lua_State* L, const ClassInfo& cls) {
     PushRegistry(L, &cls);
 }
 
+// Pushes a new box for `ptr` with its class's metatable and enters it in the pointer cache at
+// stack index `cache`.
+static void NewPtrBox(lua_State* L, int cache, const ClassInfo& cls, void* ptr, BoxKind kind,
+                      std::shared_ptr<void> hold) {
+    auto* box = new (lua_newuserdata(L, sizeof(PtrBox))) PtrBox{};
+    box->magic = kBoxMagic;
+    box->kind = kind;
+    box->cls = &cls;
+    box->ptr = ptr;
+    box->hold = std::move(hold);
+    EnsureMeta(L, cls);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);
+}
+
 void PushPointer(lua_State* L, const ClassInfo& cls, void* ptr) {
     PushRegistry(L, &kPointerCacheKey);
     const int cache = lua_gettop(L);
@@ -407,16 +424,7 @@ void PushPointer(lua_State* L, const ClassInfo& cls, void* ptr) {
         return;
     }
     lua_pop(L, 1);
-    auto* box = new (lua_newuserdata(L, sizeof(PtrBox))) PtrBox{};
-    box->magic = kBoxMagic;
-    box->kind = BoxKind::Pointer;
-    box->cls = &cls;
-    box->ptr = ptr;
-    EnsureMeta(L, cls);
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, cache);
+    NewPtrBox(L, cache, cls, ptr, BoxKind::Pointer, nullptr);
     lua_remove(L, cache);
 }
 
@@ -440,17 +448,7 @@ void PushShared(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> object
         return;
     }
     lua_pop(L, 1);
-    auto* box = new (lua_newuserdata(L, sizeof(PtrBox))) PtrBox{};
-    box->magic = kBoxMagic;
-    box->kind = BoxKind::Shared;
-    box->cls = &cls;
-    box->ptr = ptr;
-    box->hold = std::move(object);
-    EnsureMeta(L, cls);
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, cache);
+    NewPtrBox(L, cache, cls, ptr, BoxKind::Shared, std::move(object));
     lua_remove(L, cache);
 }
 

@@ -1,6 +1,7 @@
 #include "update/HttpDownloader.h"
 
 #include "engine/log/Debug.h"
+#include "engine/platform/SafePath.h"
 #include "engine/web/CurlMulti.h"
 #include "update/UpdatePaths.h"
 
@@ -34,17 +35,6 @@ std::string PercentDecode(const std::string& s) {
     return out;
 }
 
-bool HasDotDotSegment(const std::string& s) {
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        std::size_t end = s.find_first_of("/\\", start);
-        if (end == std::string::npos) end = s.size();
-        if (end - start == 2 && s.compare(start, 2, "..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string CanonicalUrl(const std::string& url) {
     CURLU* u = curl_url();
     std::string out = url;
@@ -60,7 +50,10 @@ std::string CanonicalUrl(const std::string& url) {
 } // namespace
 
 bool HttpDownloader::IsSafeRelativePath(const std::string& path) {
-    // Decoding twice catches "%252e%252e" as well as "%2e%2e".
+    // A URL, not a plain name: only the ".." segment rule applies (the scheme's "http:" and
+    // "//" are harmless under the folder), and it applies to the decoded forms too. Decoding
+    // twice catches "%252e%252e" as well as "%2e%2e".
+    using engine::HasDotDotSegment;
     return !HasDotDotSegment(path) && !HasDotDotSegment(PercentDecode(path)) &&
            !HasDotDotSegment(PercentDecode(PercentDecode(path)));
 }

@@ -3,7 +3,6 @@
 #include "core/MainThreadActionQueue.h"
 #include "engine/log/Debug.h"
 #include "engine/web/CurlMulti.h"
-#include "update/UpdateMd5.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

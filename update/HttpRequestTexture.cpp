@@ -3,7 +3,7 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/log/Debug.h"
-#include "update/UpdateMd5.h"
+#include "engine/platform/Hash.h"
 
 std::string HttpRequest::GetTextureMD5(const engine::Texture2D* texture) {
     std::string png = texture ? texture->EncodeToPNG() : std::string();
@@ -12,7 +12,7 @@ std::string HttpRequest::GetTextureMD5(const engine::Texture2D* texture) {
                                                                                : "no texture"));
         return {};
     }
-    return UpdateMd5::Hex(png);
+    return engine::Md5Hex(png);
 }
 
 bool HttpRequest::VerifyMd5Hash(const engine::Texture2D* texture, const std::string& hash) {

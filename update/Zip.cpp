@@ -4,9 +4,10 @@
 #include "core/LuaConst.h"
 #include "core/MainThreadActionQueue.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/Hash.h"
+#include "engine/platform/SafePath.h"
 #include "engine/web/WebRequest.h"
 #include "script/LuaState.h"
-#include "update/UpdateMd5.h"
 #include "update/UpdatePaths.h"
 
 #include <nlohmann/json.hpp>
@@ -50,8 +51,14 @@ std::optional<ZipFileList> ZipFileList::FromJson(const std::string& text) {
                 list.zipFiles.push_back(name.get<std::string>());
         }
         if (auto it = j.find("allSize"); it != j.end() && !it->is_null()) {
-            if (!it->is_number()) return std::nullopt;
-            list.allSize = it->get<std::int64_t>();
+            // A byte count: a fraction or a number beyond 64 bits is no list of ours (and
+            // converting it would be undefined).
+            if (it->is_number_integer() && !it->is_number_unsigned())
+                list.allSize = it->get<std::int64_t>();
+            else if (it->is_number_unsigned() && it->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+                list.allSize = static_cast<std::int64_t>(it->get<std::uint64_t>());
+            else
+                return std::nullopt;
         }
         if (auto it = j.find("md5"); it != j.end() && !it->is_null()) list.md5 = it->get<std::string>();
     } catch (const nlohmann::json::exception&) {
@@ -205,20 +212,7 @@ void Zip::UnzipStreamingAsset(const std::string& zipFileName, const std::string&
     });
 }
 
-bool Zip::IsSafeEntryName(const std::string& name) {
-    if (name.empty()) return false;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':') return false;  // "C:..." drive letters
-    if (name.find('\0') != std::string::npos) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
+bool Zip::IsSafeEntryName(const std::string& name) { return engine::IsSafeRelativePath(name); }
 
 namespace {
 
@@ -491,7 +485,7 @@ void Zip::Compress(const std::string& sourceIn, const std::string& zipPath, cons
     }
     std::string now = LocalNowText();
     Debug::Log(now);
-    zipList.md5 = UpdateMd5::Hex(now);
+    zipList.md5 = engine::Md5Hex(now);
 }
 
 void Zip::ZipAll(const std::string& srcFolder, const std::string& targetFolder, const std::string& zipFileName) {

@@ -22,7 +22,7 @@ std::function<int()> AddZipCommand(CLI::App& app) {
     cmd->add_option("OUT_DIR", options->out, "Folder that receives NAME1.zip, NAME2.zip, ... and zip.json")->required();
     cmd->add_option("NAME", options->name, "Archive name prefix")->required();
     cmd->add_option("--block-mib", options->blockMiB, "Uncompressed MiB after which the next file opens a new archive")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1LL, 1048576LL));
     return [cmd, options]() -> int {
         if (!*cmd) return -1;
         // Names inside the archives are relative to the source folder, separators forward.

@@ -1,5 +1,7 @@
 #include "engine/assets/BundleFile.h"
 
+#include "engine/platform/SafePath.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -26,15 +29,16 @@ std::string ZipErrorText(zip_error_t* error) {
 } // namespace
 
 bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
-    if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
+    if (!IsSafeRelativePath(name)) return false;
+    // Stricter than a file name: an entry name is also a lookup key, so it has one spelling
+    // only, with '/' between plain segments (no '\\', no empty or "." segment, no trailing '/').
+    if (name.find('\\') != std::string::npos) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('/', start);
         if (end == std::string::npos) end = name.size();
-        std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
+        const std::string_view part(name.data() + start, end - start);
+        if (part.empty() || part == ".") return false;
         start = end + 1;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "engine/core/SceneObjectFile.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/SafePath.h"
 
 namespace engine {
 
@@ -40,21 +41,6 @@ ResourcesState& R() {
     return *state;
 }
 
-// Resource paths are relative names below the root; ".." or an absolute path would read
-// files outside it.
-bool SafeRelative(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t slash = path.find_first_of("/\\", pos);
-        std::string_view part = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
-        if (part == "..") return false;
-        if (slash == std::string_view::npos) break;
-        pos = slash + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 void Resources::SetRoot(std::string folder) {
@@ -71,7 +57,9 @@ Ref<GameObject> Resources::Load(std::string_view path) {
 
 Ref<Object> Resources::Load(std::string_view path, const TypeInfo* type) {
     ResourcesState& r = R();
-    if (!SafeRelative(path)) {
+    // Resource paths are relative names below the root; ".." or an absolute path would read
+    // files outside it.
+    if (!IsSafeRelativePath(path)) {
         if (!path.empty()) Debug::LogWarning("Resources.Load: refusing path \"" + std::string(path) + "\" outside the resources folder.");
         return nullptr;
     }

@@ -46,38 +46,37 @@ Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
     return TRS(from, Quaternion::LookRotation(to - from, up), Vector3::one());
 }
 
-float Matrix4x4::determinant() const {
-    const Matrix4x4& a = *this;
-    float s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
-    float s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
-    float s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
-    float s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
-    float s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
-    float s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
-    float c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-    float c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
-    float c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-    float c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
-    float c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
-    float c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-}
+namespace {
+
+// The 2x2 minors of the top two rows (s) and of the bottom two rows (c): the Laplace expansion
+// that both the determinant and the inverse are built from.
+struct Minors {
+    explicit Minors(const Matrix4x4& a)
+        : s0(a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1)),
+          s1(a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2)),
+          s2(a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3)),
+          s3(a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2)),
+          s4(a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3)),
+          s5(a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3)),
+          c5(a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3)),
+          c4(a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3)),
+          c3(a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2)),
+          c2(a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3)),
+          c1(a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2)),
+          c0(a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1)) {}
+    float determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+    float s0, s1, s2, s3, s4, s5, c5, c4, c3, c2, c1, c0;
+};
+
+} // namespace
+
+float Matrix4x4::determinant() const { return Minors(*this).determinant(); }
 
 Matrix4x4 Matrix4x4::inverse() const {
     const Matrix4x4& a = *this;
-    float s0 = a(0, 0) * a(1, 1) - a(1, 0) * a(0, 1);
-    float s1 = a(0, 0) * a(1, 2) - a(1, 0) * a(0, 2);
-    float s2 = a(0, 0) * a(1, 3) - a(1, 0) * a(0, 3);
-    float s3 = a(0, 1) * a(1, 2) - a(1, 1) * a(0, 2);
-    float s4 = a(0, 1) * a(1, 3) - a(1, 1) * a(0, 3);
-    float s5 = a(0, 2) * a(1, 3) - a(1, 2) * a(0, 3);
-    float c5 = a(2, 2) * a(3, 3) - a(3, 2) * a(2, 3);
-    float c4 = a(2, 1) * a(3, 3) - a(3, 1) * a(2, 3);
-    float c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2);
-    float c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
-    float c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2);
-    float c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
-    float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const Minors m(a);
+    const auto& [s0, s1, s2, s3, s4, s5, c5, c4, c3, c2, c1, c0] = m;
+    float det = m.determinant();
     if (det == 0.0f || !std::isfinite(det)) return zero();
     float inv = 1.0f / det;
     Matrix4x4 b;

@@ -25,6 +25,17 @@ JavaException ClassNotFound(const std::string& className) {
     return JavaException("java.lang.ClassNotFoundException: " + className);
 }
 
+// The static field `field` of `className`, or the exception Java would raise. The caller holds
+// the registry lock.
+JavaValue& StaticField(Registry& r, const std::string& className, const std::string& field) {
+    auto cls = r.classes.find(className);
+    if (cls == r.classes.end()) throw ClassNotFound(className);
+    auto it = cls->second.fields.find(field);
+    if (it == cls->second.fields.end())
+        throw JavaException("java.lang.NoSuchFieldError: no static field \"" + field + "\" in class " + className);
+    return it->second;
+}
+
 } // namespace
 
 std::string JavaTypeName(const JavaValue& value) {
@@ -87,23 +98,13 @@ void JavaBridge::RegisterStaticField(const std::string& className, const std::st
 JavaValue JavaBridge::GetStatic(const std::string& className, const std::string& field) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    auto cls = r.classes.find(className);
-    if (cls == r.classes.end()) throw ClassNotFound(className);
-    auto it = cls->second.fields.find(field);
-    if (it == cls->second.fields.end())
-        throw JavaException("java.lang.NoSuchFieldError: no static field \"" + field + "\" in class " + className);
-    return it->second;
+    return StaticField(r, className, field);
 }
 
 void JavaBridge::SetStatic(const std::string& className, const std::string& field, JavaValue value) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    auto cls = r.classes.find(className);
-    if (cls == r.classes.end()) throw ClassNotFound(className);
-    auto it = cls->second.fields.find(field);
-    if (it == cls->second.fields.end())
-        throw JavaException("java.lang.NoSuchFieldError: no static field \"" + field + "\" in class " + className);
-    it->second = std::move(value);
+    StaticField(r, className, field) = std::move(value);
 }
 
 JavaValue JavaBridge::CallStatic(const std::string& className, const std::string& method,

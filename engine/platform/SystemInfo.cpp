@@ -1,5 +1,7 @@
 #include "engine/platform/SystemInfo.h"
 
+#include "engine/platform/Hash.h"
+
 #include <openssl/rand.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -47,13 +49,7 @@ std::string NewId() {
         std::random_device rd;
         for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
     }
-    static const char* hex = "0123456789abcdef";
-    std::string id;
-    for (unsigned char b : bytes) {
-        id += hex[b >> 4];
-        id += hex[b & 15];
-    }
-    return id;
+    return HexLower(bytes, sizeof bytes);
 }
 
 std::string ReadIdFile(const std::filesystem::path& file) {

@@ -1,5 +1,7 @@
 #include "app/framework/GameHost.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,14 +73,12 @@ TEST(GameHost, ScreenSizes) {
 class GameFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("pennacrest-host-" + std::to_string(rd()));
         fs::create_directories(dir / "Scenes");
         std::ofstream(dir / "Scenes" / "Main.scene") << R"({"name": "Main", "roots": []})";
         options.gameDir = dir.string();
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    testsupport::TempDir tmp_{"pennacrest-host-"};
+    const fs::path& dir = tmp_.path();
     HostOptions options;
 };
 

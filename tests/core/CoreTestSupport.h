@@ -18,6 +18,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/time/FrameDriver.h"
 #include "script/Bindings.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,7 @@ namespace coretest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("pennacrest-core-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    void Write(const std::string& relative, const std::string& text) const {
-        fs::path p = path_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 // The start scene of a game: the GameMain object, the two canvases and the event system.
 inline std::string MainScene(bool withCanvas = true, const std::string& gameMainMembers = "") {

@@ -18,6 +18,8 @@
 #include "script/Bindings.h"
 #include "sdk/DefaultJavaSide.h"
 #include "sdk/SDKInterface.h"
+#include "tests/support/Shell.h"
+#include "tests/support/TempDir.h"
 #include "update/AESUtil.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +44,6 @@ namespace {
 class GameHelperUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("gamehelper_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         key_ = GameHelper::encryptKey;
         iv_ = GameHelper::encryptIv;
     }
@@ -53,14 +52,14 @@ protected:
         GameHelper::encryptIv = iv_;
         engine::Lifecycle::DestroyAll(true);
         engine::SceneManager::Reset();
-        fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static void Write(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"gamehelper-"};
+    const fs::path& dir_ = tmp_.path();
     std::string key_, iv_;
 };
 
@@ -228,12 +227,9 @@ TEST_F(GameHelperUtilityTest, Md5MatchesTheOpensslCommandLine) {
     for (const std::string& input : std::vector<std::string>{"", "abc", "勇者", std::string("nul\0inside", 10)}) {
         SCOPED_TRACE(input);
         Write(Path("md5.in"), input);
-        FILE* p = ::popen(("openssl md5 -r " + Path("md5.in")).c_str(), "r");
-        ASSERT_TRUE(p);
-        char buf[80] = {};
-        ASSERT_TRUE(std::fgets(buf, sizeof buf, p));
-        ::pclose(p);
-        EXPECT_EQ(GameHelper::GetMD5(input), std::string(buf, 32));
+        const std::string expected = testsupport::OpensslMd5(Path("md5.in"));
+        ASSERT_EQ(expected.size(), 32u);
+        EXPECT_EQ(GameHelper::GetMD5(input), expected);
     }
     EXPECT_EQ(GameHelper::GetMD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }

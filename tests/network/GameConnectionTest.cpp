@@ -11,6 +11,7 @@
 #include "app/framework/GameHost.h"
 #include "engine/log/Debug.h"
 #include "network/NetworkManager.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +58,8 @@ TEST(GameConnection, ScriptsConnectRoundTripAndSeeTheServerClose) {
     demoserver::DemoServer server;
     server.Start();
 
-    fs::path game = fs::temp_directory_path() / ("pennacrest-net-" + std::to_string(::getpid()));
-    fs::remove_all(game);
+    testsupport::TempDir folder("pennacrest-net-");
+    const fs::path& game = folder.path();
     fs::create_directories(game / "Lua");
     fs::path arena = fs::path(PENNACREST_SOURCE_DIR) / "examples" / "arena";
     fs::copy(arena / "Scenes", game / "Scenes", fs::copy_options::recursive);

@@ -258,7 +258,8 @@ TEST_F(NetworkManagerTest, ReconnectOnAnOpenKeyReplacesTheConnectionQuietly) {
     ASSERT_TRUE(FramesUntil([&] { return hooks->Count("connected") == 2; }));
     EXPECT_EQ(manager->socketDic.at(key), client); // the same object reconnects
     EXPECT_EQ(hooks->Count("disconnect"), 0u);
-    EXPECT_EQ(server.accepted(), 2);
+    // The client sees its connect before the server's accept handler has counted it.
+    EXPECT_TRUE(Eventually([&] { return server.accepted() == 2; }));
     manager->SendMessage(key, demoserver::kEcho, "again");
     ASSERT_TRUE(FramesUntil([&] { return hooks->Count("msg") == 1; }));
 }

@@ -64,4 +64,10 @@ private:
     int port_ = 0;
 };
 
+// One peer serving the working folder, started on first use and kept for the test process.
+inline HttpPeer& SharedHttpPeer() {
+    static HttpPeer peer;
+    return peer;
+}
+
 } // namespace peers

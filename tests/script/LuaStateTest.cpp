@@ -8,6 +8,7 @@
 #include "engine/log/Debug.h"
 #include "script/LuaState.h"
 #include "tests/script/ScriptTest.h"
+#include "tests/support/TempDir.h"
 
 using engine::LogLevel;
 using engine::ScopedLogCapture;
@@ -46,8 +47,8 @@ TEST(LuaState, MissingPbModuleWritesOneInfoLine) {
 
 TEST(LuaState, PbShippedWithTheScriptsIsOpened) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("pennacrest_pb_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    testsupport::TempDir folder("pennacrest-pb-");
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "pb.lua") << "opened_pb = (opened_pb or 0) + 1\nreturn {encode = function() return 'x' end}\n";
     {
         LuaState lua;
@@ -57,7 +58,6 @@ TEST(LuaState, PbShippedWithTheScriptsIsOpened) {
         lua.AddSearchPath(dir.string());
         EXPECT_EQ(Eval<int>(lua, "opened_pb"), 1);
     }
-    fs::remove_all(dir);
 }
 
 TEST(LuaState, ErrorsRaiseLuaErrorWithTraceback) {
@@ -245,7 +245,8 @@ TEST(LuaState, HandlesOutliveTheState) {
 
 TEST(LuaState, SearchPathAndDoFile) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("pennacrest_lua_" + std::to_string(::getpid()));
+    testsupport::TempDir folder("pennacrest-lua-");
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "Logic");
     std::ofstream(dir / "Logic" / "Mod.lua") << "return {value = 42}\n";
     std::ofstream(dir / "Main.lua") << "local m = require('Logic.Mod')\nfunction Main() return m.value end\n";
@@ -258,7 +259,6 @@ TEST(LuaState, SearchPathAndDoFile) {
         EXPECT_THROW(lua.DoFile((dir / "Broken.lua").string()), LuaError);
         EXPECT_THROW(lua.DoFile((dir / "Absent.lua").string()), LuaError);
     }
-    fs::remove_all(dir);
 }
 
 TEST(LuaState, GarbageCollectionAndDelegateMap) {

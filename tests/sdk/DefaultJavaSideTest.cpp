@@ -4,6 +4,7 @@
 #include "engine/platform/JavaBridge.h"
 #include "resources/PathUtils.h"
 #include "sdk/SDKInterface.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@ class DefaultJavaSideTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform_ = Application::platform();
-        root_ = fs::temp_directory_path() / ("javaside_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         JavaBridge::Clear();
         InstallDefaultJavaSide(root_.string());
         Application::SetPlatform(RuntimePlatform::Android);
@@ -38,9 +36,9 @@ protected:
         Application::ResetQuit();
         SDKInterface::ResetInstance();
         PathUtils::ResetRoots();
-        fs::remove_all(root_);
     }
-    fs::path root_;
+    testsupport::TempDir tmp_{"javaside-"};
+    const fs::path& root_ = tmp_.path();
     RuntimePlatform platform_{};
 };
 

@@ -1,5 +1,7 @@
 #include "update/AESUtil.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -30,19 +32,16 @@ void WriteAll(const fs::path& p, const Bytes& b) {
 
 // Runs the openssl command line on `input` with raw key and vector bytes.
 Bytes OpensslEnc(const Bytes& input, const Bytes& key, const Bytes& iv, bool decrypt, bool nopad = false) {
-    const fs::path dir = fs::temp_directory_path() / ("aesutil_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempDir folder("aesutil-");
+    const fs::path& dir = folder.path();
     const fs::path in = dir / "in.bin", out = dir / "out.bin";
     WriteAll(in, input);
-    fs::remove(out);
     const std::string cmd = "openssl enc -aes-256-cbc " + std::string(decrypt ? "-d " : "") +
                             (nopad ? "-nopad " : "") + "-K " + Hex(key) + " -iv " + Hex(iv) + " -in " +
                             in.string() + " -out " + out.string() + " 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;
-    Bytes result = ReadAll(out);
-    fs::remove_all(dir);
-    return result;
+    return ReadAll(out);
 }
 
 Bytes RandomBytes(std::size_t n, unsigned seed) {

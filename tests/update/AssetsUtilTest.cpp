@@ -28,11 +28,7 @@ protected:
     void SetUp() override {
         engine::FrameDriver::Reset();
         MainThreadActionQueue::Clear();
-        Zip::ResetUnzipState();
-        Zip::curZipBlock = 0;
-        Zip::needZipBlock = 1;
-        Zip::alreadyUseSize = 0;
-        Zip::zipList = ZipFileList{};
+        ResetZip();
         AssetsUtil::_zipFileInfo = nullptr;
         LuaConst::osDir = "Android";
         persistent = dir.path() / "persistent";

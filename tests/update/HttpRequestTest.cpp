@@ -1,7 +1,6 @@
 #include "update/HttpRequest.h"
 
 #include "engine/log/Debug.h"
-#include "tests/peers/PeerServer.h"
 #include "tests/update/UpdateTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +11,6 @@ using engine::LogLevel;
 using engine::ScopedLogCapture;
 
 namespace {
-
-peers::HttpPeer& Peer() {
-    static peers::HttpPeer peer;
-    return peer;
-}
 
 class HttpRequestTest : public ::testing::Test {
 protected:

@@ -1,7 +1,6 @@
 #include "update/SimulatedTimeWait.h"
 
 #include "engine/time/FrameDriver.h"
-#include "tests/peers/PeerServer.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/Zip.h"
 
@@ -10,7 +9,7 @@
 using namespace updatetest;
 
 TEST(SimulatedTimeWait, FramesGiveRealTimeWhileWorkIsInFlight) {
-    static peers::HttpPeer peer;
+    peers::HttpPeer& peer = Peer();
     ASSERT_TRUE(peer.ok());
     engine::FrameDriver::Reset();
     MainThreadActionQueue::Clear();

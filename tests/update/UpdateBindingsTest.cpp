@@ -2,13 +2,12 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/Hash.h"
 #include "script/Binding.h"
 #include "script/LuaState.h"
-#include "tests/peers/PeerServer.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/HttpRequest.h"
 #include "update/UpdateManager.h"
-#include "update/UpdateMd5.h"
 #include "update/UpdatePaths.h"
 #include "update/Zip.h"
 
@@ -20,11 +19,6 @@ using engine::LogLevel;
 using engine::ScopedLogCapture;
 
 namespace {
-
-peers::HttpPeer& Peer() {
-    static peers::HttpPeer peer;
-    return peer;
-}
 
 // Reads a global the script set.
 std::string Global(script::LuaState& s, const char* name) {
@@ -44,10 +38,7 @@ TEST(UpdateBindings, ScriptsPackListAndUnpackThroughZip) {
     std::string persistent = (dir.path() / "persistent").string(), streaming = (dir.path() / "out").string();
     UpdatePaths::persistentDataPath = [persistent] { return persistent; };
     UpdatePaths::streamingURL = [streaming](const std::string& p) { return "file://" + streaming + "/" + p; };
-    Zip::curZipBlock = 0;
-    Zip::needZipBlock = 1;
-    Zip::alreadyUseSize = 0;
-    Zip::ResetUnzipState();
+    ResetZip();
 
     script::LuaState s;
     BindUpdate(s.L());
@@ -119,11 +110,11 @@ TEST(HttpRequestTexture, DigestIsThePngsAndUploadSendsIt) {
     std::string png = texture.EncodeToPNG();
     ASSERT_FALSE(png.empty());
     std::string md5 = HttpRequest::GetTextureMD5(&texture);
-    EXPECT_EQ(md5, UpdateMd5::Hex(png));
+    EXPECT_EQ(md5, engine::Md5Hex(png));
     // The digest agrees with the openssl command line on the same bytes.
     TempDir dir;
     WriteFile(dir.path() / "t.png", png);
-    EXPECT_NE(Shell("openssl md5 -r " + Quote((dir.path() / "t.png").string())).find(md5), std::string::npos);
+    EXPECT_EQ(testsupport::OpensslMd5((dir.path() / "t.png").string()), md5);
     EXPECT_TRUE(HttpRequest::VerifyMd5Hash(&texture, md5));
     std::string upper = md5;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

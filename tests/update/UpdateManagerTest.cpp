@@ -1,7 +1,6 @@
 #include "update/UpdateManager.h"
 
 #include "engine/log/Debug.h"
-#include "tests/peers/PeerServer.h"
 #include "tests/update/UpdateTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +14,6 @@ using engine::LogLevel;
 using engine::ScopedLogCapture;
 
 namespace {
-
-peers::HttpPeer& Peer() {
-    static peers::HttpPeer peer;
-    return peer;
-}
 
 // What the scripts would see, in arrival order, tagged by callback.
 struct Seen {

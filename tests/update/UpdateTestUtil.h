@@ -1,7 +1,13 @@
 #pragma once
-// Small helpers shared by the install and update tests: temp folders, files, a frame pump.
+// Small helpers shared by the install and update tests: temp folders, files, a frame pump,
+// the loopback HTTP peer, a fresh archive packer.
 #include "core/MainThreadActionQueue.h"
 #include "engine/log/Debug.h"
+#include "tests/peers/PeerServer.h"
+#include "tests/support/Files.h"
+#include "tests/support/Shell.h"
+#include "tests/support/TempDir.h"
+#include "update/Zip.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,38 +24,26 @@ namespace updatetest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("pennacrest-update-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    // The folder as the framework writes roots: with a trailing "/".
-    std::string str() const { return path_.string() + "/"; }
+using testsupport::Quote;
+using testsupport::Shell;
+using testsupport::TempDir;
 
-private:
-    fs::path path_;
-};
+// The loopback HTTP peer (tests/peers/http_peer.py).
+inline peers::HttpPeer& Peer() { return peers::SharedHttpPeer(); }
 
-inline void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+// The packer's counters and the unzip state live as long as the process; every test starts
+// afresh, with the packer's default block size.
+inline void ResetZip() {
+    Zip::ResetUnzipState();
+    Zip::curZipBlock = 0;
+    Zip::needZipBlock = 1;
+    Zip::alreadyUseSize = 0;
+    Zip::zipList = ZipFileList{};
+    Zip::blockCellSize = 31457280;
 }
 
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Runs frames (main-thread queue passes) until `done` or the limit; false on time-out.
 inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
@@ -60,28 +54,6 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-// Runs a shell command; returns its standard output, and the exit status in `status`.
-inline std::string Shell(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    int rc = ::pclose(p);
-    if (status) *status = rc;
-    return out;
-}
-
-inline std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
 }
 
 // Whether a record of `level` starts with `prefix` (texts that end with a variable part).

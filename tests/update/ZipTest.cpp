@@ -54,13 +54,7 @@ class ZipTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MainThreadActionQueue::Clear();
-        Zip::ResetUnzipState();
-        // The packer's counters persist between runs in a process; every test starts afresh.
-        Zip::curZipBlock = 0;
-        Zip::needZipBlock = 1;
-        Zip::alreadyUseSize = 0;
-        Zip::zipList = ZipFileList{};
-        Zip::blockCellSize = 31457280;
+        ResetZip();
     }
     TempDir dir;
 };
@@ -91,6 +85,33 @@ TEST(ZipFileListJson, RoundTripKeepsMemberOrder) {
     EXPECT_EQ(back->md5, list.md5);
     for (const char* bad : {"", "[]", "{\"zipFiles\":3}", "{\"allSize\":\"x\"}", "{\"zipFiles\":[1]}", "{oops"})
         EXPECT_FALSE(ZipFileList::FromJson(bad)) << bad;
+}
+
+// The byte count must be a whole number that fits 64 signed bits; anything else is refused
+// rather than converted.
+TEST(ZipFileListJson, AllSizeMustBeAWhole64BitCount) {
+    struct Case {
+        const char* allSize;
+        bool ok;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"9223372036854775807", true, INT64_MAX},
+        {"-5", true, -5},
+        {"9223372036854775808", false, 0},
+        {"18446744073709551615", false, 0},
+        {"1e300", false, 0},
+        {"1.5", false, 0},
+        {"-1e19", false, 0},
+    };
+    for (const Case& c : cases) {
+        auto list = ZipFileList::FromJson(std::string(R"({"zipFiles":[],"allSize":)") + c.allSize + "}");
+        EXPECT_EQ(list.has_value(), c.ok) << c.allSize;
+        if (list) {
+            EXPECT_EQ(list->allSize, c.value) << c.allSize;
+        }
+    }
 }
 
 TEST_F(ZipTest, UnpacksInfoZipArchiveExactly) {

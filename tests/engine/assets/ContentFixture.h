@@ -9,26 +9,18 @@
 #include <vector>
 
 #include "engine/assets/MediaCodecs.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace testcontent {
 
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// A fresh folder per set-up; the fixtures remove it in their tear-down (some cases run
+// tear-down and set-up again to start from clean content).
 inline std::filesystem::path MakeTempDir(const std::string& tag) {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("pennacrest-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::MakeTempFolder("pennacrest-" + tag + "-");
 }
 
 inline std::string Png(int w, int h, std::uint8_t r = 255, std::uint8_t g = 0, std::uint8_t b = 0) {

@@ -4,6 +4,7 @@
 #include "TestComponents.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/Debug.h"
+#include "tests/support/TempDir.h"
 
 namespace enginetest {
 
@@ -13,27 +14,21 @@ class Scenes : public Frame {
 protected:
     void SetUp() override {
         Frame::SetUp();
-        dir_ = fs::temp_directory_path() / ("pennacrest_scenes_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         Write("Main.json", R"({"name": "Main", "roots": [{"name": "Camera", "components": [{"type": "Recorder"}]},
                                                         {"name": "World", "children": [{"name": "Ground"}]}]})");
         Write("Battle.json", R"({"name": "Battle", "roots": [{"name": "Arena", "components": [{"type": "Recorder"}]}]})");
         Write("Broken.json", R"({"name": "Broken", "roots": [{"name": "X", "components": [{"type": "Nope"}]}]})");
         EXPECT_EQ(SceneManager::RegisterSceneFolder(dir_.string()), 3);
     }
-    void TearDown() override {
-        Frame::TearDown();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Frame::TearDown(); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
     static std::vector<std::string> Names() {
         std::vector<std::string> out;
         for (int i = 0; i < SceneManager::sceneCount(); ++i) out.push_back(SceneManager::GetSceneAt(i).name());
         return out;
     }
-    fs::path dir_;
+    testsupport::TempDir tmp_{"pennacrest-scenes-"};
+    const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(Scenes, SingleLoadReplacesAdditiveLoadAdds) {

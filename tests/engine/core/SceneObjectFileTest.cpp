@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "TestComponents.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneObjectFile.h"
 #include "engine/log/Debug.h"
+#include "tests/support/TempDir.h"
 
 namespace enginetest {
 
@@ -18,22 +20,16 @@ class SceneObjectFiles : public Frame {
 protected:
     void SetUp() override {
         Frame::SetUp();
-        dir_ = fs::temp_directory_path() / ("pennacrest_sof_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    void TearDown() override {
-        Frame::TearDown();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { Frame::TearDown(); }
     std::string Write(const std::string& rel, const std::string& text) {
         fs::path p = dir_ / rel;
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;
         return p.string();
     }
-    fs::path dir_;
+    testsupport::TempDir tmp_{"pennacrest-sof-"};
+    const fs::path& dir_ = tmp_.path();
 };
 
 TEST_F(SceneObjectFiles, FullTreeLoadsAsTemplateWithMembersAndReferences) {
@@ -142,6 +138,25 @@ TEST_F(SceneObjectFiles, DeepNestingIsRefusedNotAStackOverflow) {
     EXPECT_FALSE(SceneObjectFile::ParseTemplate(text, "deep.json", &error));
     EXPECT_NE(error.find("objects are nested deeper than 200 levels"), std::string::npos) << error;
     EXPECT_EQ(Lifecycle::ObjectCount(), 0u);
+}
+
+TEST_F(SceneObjectFiles, ResourcesRefusePathsThatLeaveTheRoot) {
+    // Each would name a real file if it were joined under the root as it stands.
+    Write("Inside/C:x.json", R"({"name": "Drive"})");
+    Write("Inside/x.json", R"({"name": "X"})");
+    Write("Outside.json", R"({"name": "Outside"})");
+    Resources::SetRoot((dir_ / "Inside").string());
+    ASSERT_TRUE(Resources::Load("x"));
+    const std::vector<std::string> paths = {"../Outside", "x/../../Outside", "..\\Outside", "C:x", "\\x",
+                                            (dir_ / "Outside").string(), std::string("x\0/../../Outside", 16)};
+    for (const std::string& path : paths) {
+        ScopedLogCapture log;
+        EXPECT_FALSE(Resources::Load(path)) << path;
+        EXPECT_EQ(log->Count(LogLevel::Warning), 1u) << path;
+    }
+    ScopedLogCapture log;
+    EXPECT_FALSE(Resources::Load("C:x"));
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Resources.Load: refusing path \"C:x\" outside the resources folder."));
 }
 
 TEST_F(SceneObjectFiles, ResourcesLoadByPathWithoutExtensionAndCache) {

@@ -17,28 +17,14 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SystemInfo.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "h1platformXXXXXX").string();
-        char* made = mkdtemp(tmpl.data());
-        path_ = made ? fs::path(made) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 class PlatformTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "engine/web/WebRequest.h"
 
 #include "tests/peers/PeerServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,25 +25,9 @@ bool WaitDone(const WebRequest& r, std::chrono::milliseconds limit = std::chrono
     return true;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("pennacrest-web-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter_++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
+using testsupport::TempDir;
 
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
-
-peers::HttpPeer& Peer() {
-    static peers::HttpPeer peer;
-    return peer;
-}
+peers::HttpPeer& Peer() { return peers::SharedHttpPeer(); }
 
 } // namespace
 

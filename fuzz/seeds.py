@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes a small starting corpus for one fuzz target into a folder, from the demo game's
+content where it has a file of the right kind. Targets whose first byte picks a mode get
+that byte in front of each seed.
+
+    fuzz/seeds.py TARGET OUT_DIR
+"""
+import glob
+import io
+import os
+import sys
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CONTENT = os.path.join(ROOT, "examples", "arena", "Content")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def files(pattern):
+    return [read(p) for p in sorted(glob.glob(os.path.join(CONTENT, pattern), recursive=True)) if os.path.isfile(p)]
+
+
+def small_zips():
+    """A few archives with the shapes the unpacker meets: folders, stored and deflated entries,
+    names that try to leave the target folder, a symbolic link."""
+    out = []
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        z.writestr("AssetBundle/", b"")
+        z.writestr(zipfile.ZipInfo("AssetBundle/ui/common"), b"bundle bytes" * 4)
+        z.writestr("Data/Notice.txt", b"hello\n", compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("version.json", b'{"version": "1.0.0", "files": {}}', compress_type=zipfile.ZIP_DEFLATED)
+    out.append(buf.getvalue())
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        z.writestr("../escape.txt", b"x")
+        z.writestr("/abs.txt", b"y")
+        link = zipfile.ZipInfo("link")
+        link.external_attr = (0o120777 << 16)
+        z.writestr(link, b"/tmp")
+    out.append(buf.getvalue())
+    return out
+
+
+def bundle_manifest():
+    path = os.path.join(CONTENT, "AssetBundle", "AssetBundle")
+    if not os.path.isfile(path):
+        return []
+    with zipfile.ZipFile(path) as z:
+        return [z.read(n) for n in z.namelist() if n.endswith(".json") and n != "bundle.json"]
+
+
+def seeds(target):
+    if target == "scene_object_file":
+        return [b"\0" + s for s in files("Assets/**/*.prefab")] + [b"\1" + s for s in files("Assets/**/*.scene")]
+    if target == "bundle_file":
+        bundles = [p for p in glob.glob(os.path.join(CONTENT, "AssetBundle", "**", "*"), recursive=True)
+                   if os.path.isfile(p) and not p.endswith(".json")]
+        small = sorted((read(p) for p in bundles), key=len)[:4]
+        headers = []
+        for b in small:
+            with zipfile.ZipFile(io.BytesIO(b)) as z:
+                headers.append(z.read("bundle.json"))
+        # A header naming the entries that the harness puts beside it.
+        headers.append(b'{"format": "pennacrest-bundle", "version": 1, "name": "data", "dependencies": ["ui"], '
+                       b'"assets": [{"name": "assets/data/a.txt", "path": "Assets/Data/a.txt", "type": "TextAsset", '
+                       b'"entry": "Assets/Data/a.txt"}, {"name": "assets/prefabs/box.prefab", "path": '
+                       b'"Assets/Prefabs/Box.prefab", "type": "GameObject", "entry": "Assets/Prefabs/Box.prefab", '
+                       b'"meta": "Assets/UI/icon.png.sprites.json"}]}')
+        return [b"\0" + s for s in small] + [b"\1" + h for h in headers]
+    if target == "zip_archive":
+        lists = [read(p) for p in glob.glob(os.path.join(ROOT, "examples", "arena", "StreamingAssets", "zip.json"))]
+        return [b"\1" + s for s in lists + [b'{"zipFiles": ["Arena1.zip"], "allSize": 10, "md5": ""}']] + \
+               [b"\0" + s for s in small_zips()]
+    if target == "resource_map":
+        return [b"\0" + s for s in files("AssetBundle/ResourceMap.json")] + [b"\1" + s for s in bundle_manifest()]
+    if target == "media_codecs":
+        return [b"\1" + s for s in files("Assets/**/*.png")] + [b"\0" + s for s in files("Assets/**/*.wav")]
+    return []
+
+
+def main(target, out):
+    os.makedirs(out, exist_ok=True)
+    for i, s in enumerate(seeds(target)):
+        with open(os.path.join(out, f"seed-{i:02d}"), "wb") as f:
+            f.write(s)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
