@@ -13,7 +13,7 @@ if [[ ! -f build/$preset/build.ninja ]] || ((${#extra[@]})); then
   cmake --preset "$preset" "${extra[@]}" >"build/$preset/configure.log" 2>&1 || { cat "build/$preset/configure.log"; exit 1; }
 fi
 start=$SECONDS
-if ! cmake --build "build/$preset" --parallel "$(nproc)" ${1:+--target "$@"} >"$log" 2>&1; then
+if ! cmake --build "build/$preset" --parallel "${JOBS:-$(nproc)}" ${1:+--target "$@"} >"$log" 2>&1; then
   grep -E -B2 -A12 'error|FAILED' "$log" | head -150
   echo "build: failed (full log in $log)" >&2
   exit 1

@@ -11,10 +11,7 @@ case "$preset" in
 esac
 
 ./scripts/setup.sh
-if [[ ! -f build/$preset/build.ninja ]]; then
-  cmake --preset "$preset" >/dev/null
-fi
-cmake --build "build/$preset" --parallel "${JOBS:-$(nproc)}"
+./scripts/build.sh "$preset"
 
 # A finding must fail its test, with a stack that names the line. Options the caller set
 # come last, so they win over these.
