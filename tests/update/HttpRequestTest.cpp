@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <regex>
+
 using namespace updatetest;
 using engine::LogLevel;
 using engine::ScopedLogCapture;
@@ -29,6 +31,11 @@ std::string PostAndWait(const std::string& url, const std::string& params) {
                            }));
     EXPECT_TRUE(PumpUntil([&] { return done; }));
     return got;
+}
+
+std::string WithoutElapsed(const nlohmann::json& msg) {
+    static const std::regex elapsed(R"( after \d+ ms)");
+    return std::regex_replace(msg.get<std::string>(), elapsed, "");
 }
 
 } // namespace
@@ -68,7 +75,9 @@ TEST_F(HttpRequestTest, FailuresBecomeTheErrorRecord) {
 
         auto async = nlohmann::json::parse(PostAndWait(c.url, "a=1"));
         EXPECT_EQ(async["respCode"], -1);
-        EXPECT_EQ(async["msg"], j["msg"]);  // the 500's body is not passed on
+        // curl's text carries the elapsed time ("after 0 ms"), so compare without it;
+        // the 500's body is not passed on either way.
+        EXPECT_EQ(WithoutElapsed(async["msg"]), WithoutElapsed(j["msg"]));
     }
 }
 
