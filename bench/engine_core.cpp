@@ -176,4 +176,50 @@ static void GetComponent_ByName(benchmark::State& state) {
 }
 BENCHMARK(GetComponent_ByName)->Name("GetComponent/ByName");
 
+// World scale of an object 8 levels deep, read every iteration while an ancestor moves (so
+// the cached world matrix is rebuilt): the plain product of local scales up the chain
+// against lossyScale, which also handles rotated children of non-uniform parents.
+namespace {
+Transform* MakeChain(int depth) {
+    Transform* parent = nullptr;
+    Transform* last = nullptr;
+    for (int i = 0; i < depth; ++i) {
+        Ref<GameObject> go = GameObject::Create("L" + std::to_string(i), parent);
+        last = go->transform();
+        last->SetLocalScale({1.01f, 0.99f, 1.0f});
+        last->SetLocalRotation(Quaternion::Euler(0, 10.0f * static_cast<float>(i), 0));
+        parent = last;
+    }
+    return last;
+}
+} // namespace
+
+static void LossyScale_Baseline_ProductOfLocalScales(benchmark::State& state) {
+    Transform* leaf = MakeChain(8);
+    Transform* top = leaf->root();
+    float x = 0.0f;
+    for (auto _ : state) {
+        top->SetLocalPosition({x += 0.001f, 0, 0});
+        Vector3 s = leaf->localScale();
+        for (Transform* p = leaf->parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale());
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(leaf->position());
+    }
+    FrameDriver::Reset();
+}
+BENCHMARK(LossyScale_Baseline_ProductOfLocalScales)->Name("LossyScale/Baseline_ProductOfLocalScales");
+
+static void LossyScale_Matrix(benchmark::State& state) {
+    Transform* leaf = MakeChain(8);
+    Transform* top = leaf->root();
+    float x = 0.0f;
+    for (auto _ : state) {
+        top->SetLocalPosition({x += 0.001f, 0, 0});
+        benchmark::DoNotOptimize(leaf->lossyScale());
+        benchmark::DoNotOptimize(leaf->position());
+    }
+    FrameDriver::Reset();
+}
+BENCHMARK(LossyScale_Matrix)->Name("LossyScale/Matrix");
+
 BENCHMARK_MAIN();

@@ -349,8 +349,8 @@ function Quaternion.LookRotation(forward, up)
   if Vector3.SqrMagnitude(f) < 1e-12 then return Q(0, 0, 0, 1) end
   local r = Vector3.Cross(up, f)
   if Vector3.SqrMagnitude(r) < 1e-12 then
-    -- up parallel to forward: any perpendicular will do
-    r = Vector3.Cross(abs(f.y) < 0.9 and V3(0, 1, 0) or V3(1, 0, 0), f)
+    -- up parallel to forward: the shortest turn from +z, as the engine does
+    return Quaternion.FromToRotation(V3(0, 0, 1), f)
   end
   r = Vector3.Normalize(r)
   local u = Vector3.Cross(f, r)

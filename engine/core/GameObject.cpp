@@ -85,6 +85,8 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
             Lifecycle::RefreshComponent(previous);
             next->localPosition_ = previous->localPosition_;
             next->localRotation_ = previous->localRotation_;
+            next->eulerHint_ = previous->eulerHint_;
+            next->hasEulerHint_ = previous->hasEulerHint_;
             next->localScale_ = previous->localScale_;
             next->parent_ = previous->parent_;
             next->children_ = std::move(previous->children_);

@@ -100,8 +100,13 @@ void Lifecycle::PlaceRoot(GameObject* root, SceneData* scene) {
     RefreshActivation(root);
 }
 
-void Lifecycle::PlaceUnder(GameObject* go, Transform* parent) {
-    go->transform_->LinkUnder(parent, parent->childCount());
+void Lifecycle::PlaceUnder(GameObject* go, Transform* parent) { PlaceUnder(go, parent, false); }
+
+void Lifecycle::PlaceUnder(GameObject* go, Transform* parent, bool worldPositionStays) {
+    Transform* t = go->transform_;
+    t->OnBeforeParentChange();
+    t->LinkUnder(parent, parent->childCount());
+    t->OnAfterParentChange(worldPositionStays);
     SetSceneOfTree(go, parent->gameObject()->scene_);
     RefreshActivation(go);
 }

@@ -26,6 +26,9 @@ public:
     static void PlaceRoot(GameObject* root, SceneData* scene);
     // Links a detached tree as the last child of `parent`, in its scene.
     static void PlaceUnder(GameObject* go, Transform* parent);
+    // worldPositionStays: the local placement was already computed against `parent`, so
+    // layout measured against the parent (anchoredPosition) is not carried over.
+    static void PlaceUnder(GameObject* go, Transform* parent, bool worldPositionStays);
     // Recomputes activeInHierarchy of the subtree and runs Awake/OnEnable/OnDisable.
     static void RefreshActivation(GameObject* go);
     // Brings one component's running state in line with its object and enabled flag.

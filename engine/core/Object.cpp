@@ -81,12 +81,18 @@ Ref<GameObject> InstantiateUnder(GameObject* source, Transform* parent, bool ins
     GameObject* go = copy.get();
     if (!go) return nullptr;
     Transform* t = go->transform();
-    if (parent) {
-        // Placement is settled before Awake runs.
+    if (parent && instantiateInWorldSpace && !parent->gameObject()->IsTemplate()) {
+        // The original's world placement, scale included, then re-parented keeping it; the
+        // placement is settled before Awake runs.
+        Transform* st = source->transform();
+        t->SetLocalPositionAndRotation(st->position(), st->rotation());
+        t->SetLocalScale(st->lossyScale());
+        t->SetParent(parent, true);
+    } else if (parent) {
         if (instantiateInWorldSpace)
             t->SetLocalPositionAndRotation(parent->InverseTransformPoint(source->transform()->position()),
                                            Quaternion::Inverse(parent->rotation()) * source->transform()->rotation());
-        Lifecycle::PlaceUnder(go, parent);
+        Lifecycle::PlaceUnder(go, parent, instantiateInWorldSpace);
     } else {
         Lifecycle::PlaceRoot(go, nullptr);
     }
@@ -117,7 +123,7 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vecto
     if (parent) {
         t->SetLocalPositionAndRotation(parent->InverseTransformPoint(position),
                                        Quaternion::Inverse(parent->rotation()) * rotation);
-        Lifecycle::PlaceUnder(go, parent);
+        Lifecycle::PlaceUnder(go, parent, true);
     } else {
         t->SetLocalPositionAndRotation(position, rotation);
         Lifecycle::PlaceRoot(go, nullptr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
@@ -69,24 +71,56 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
+namespace {
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+std::string Text(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
+    return buf;
+}
+// A NaN or an infinity would spread to every descendant and every world value read from
+// them; such a write is refused with an error naming the object, as the engines do.
+bool Refuse(const Transform& t, const char* member, const std::string& value) {
+    GameObject* go = t.gameObject();
+    Debug::LogError(std::string("transform.") + member + " assign attempt for '" + (go ? go->name() : std::string()) +
+                    "' is not valid. Input " + member + " is { " + value + " }.");
+    return true;
+}
+bool RefuseIfNotFinite(const Transform& t, const char* member, const Vector3& v) {
+    return !Finite(v) && Refuse(t, member, Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z));
+}
+bool RefuseIfNotFinite(const Transform& t, const char* member, const Quaternion& q) {
+    return !Finite(q) && Refuse(t, member, Text(q.x) + ", " + Text(q.y) + ", " + Text(q.z) + ", " + Text(q.w));
+}
+} // namespace
+
 void Transform::SetLocalPosition(const Vector3& v) {
+    if (RefuseIfNotFinite(*this, "localPosition", v)) return;
     localPosition_ = v;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
+    if (RefuseIfNotFinite(*this, "localRotation", q)) return;
     localRotation_ = Quaternion::Normalize(q);
+    hasEulerHint_ = false;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& v) {
+    if (RefuseIfNotFinite(*this, "localScale", v)) return;
     localScale_ = v;
     MarkDirty();
 }
 
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    if (RefuseIfNotFinite(*this, "localPosition", p) || RefuseIfNotFinite(*this, "localRotation", q)) return;
     localPosition_ = p;
     localRotation_ = Quaternion::Normalize(q);
+    hasEulerHint_ = false;
     MarkDirty();
 }
 
@@ -96,6 +130,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vector3& v) {
+    if (RefuseIfNotFinite(*this, "position", v)) return;
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(v) : v);
 }
 
@@ -105,20 +140,53 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
+    if (RefuseIfNotFinite(*this, "rotation", q)) return;
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    if (RefuseIfNotFinite(*this, "position", p) || RefuseIfNotFinite(*this, "rotation", q)) return;
     if (parent_)
         SetLocalPositionAndRotation(parent_->InverseTransformPoint(p), Quaternion::Inverse(parent_->rotation()) * q);
     else
         SetLocalPositionAndRotation(p, q);
 }
 
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = Vector3{s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+Vector3 Transform::localEulerAngles() const {
+    return hasEulerHint_ ? eulerHint_ : localRotation_.eulerAngles();
+}
+
+void Transform::SetLocalEulerAngles(const Vector3& euler) {
+    if (RefuseIfNotFinite(*this, "localEulerAngles", euler)) return;
+    SetLocalRotation(Quaternion::Euler(euler));
+    eulerHint_ = euler;
+    hasEulerHint_ = true;
+}
+
+void Transform::OnClone(const Component& original, const CloneContext& context) {
+    Component::OnClone(original, context);
+    const auto* o = dynamic_cast<const Transform*>(&original);
+    if (!o || !o->hasEulerHint_) return;
+    eulerHint_ = o->eulerHint_;
+    hasEulerHint_ = true;
+}
+
+namespace {
+// Scale along the axes of `rotation` of the 3x3 part of `m`: diag(inverse(rotation) * m).
+Vector3 ScaleAlongAxes(const Matrix4x4& m, const Quaternion& rotation) {
+    Vector3 s;
+    for (int i = 0; i < 3; ++i) {
+        Vector3 axis{i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
+        s[i] = Vector3::Dot(rotation * axis, m.MultiplyVector(axis));
+    }
     return s;
+}
+} // namespace
+
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    UpdateWorld();
+    return ScaleAlongAxes(localToWorld_, worldRotation_);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
@@ -218,12 +286,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                         "\": a template and a scene object cannot be parent and child.");
         return;
     }
+    OnBeforeParentChange();
     Vector3 worldPos{}, worldScale{};
     Quaternion worldRot{};
+    Matrix4x4 worldMatrix = Matrix4x4::identity();
     if (worldPositionStays) {
         worldPos = position();
         worldRot = rotation();
         worldScale = lossyScale();
+        worldMatrix = localToWorldMatrix();
     }
     Transform* oldParent = parent_;
     SceneData* scene = go->scene_;
@@ -235,11 +306,22 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene->AddRoot(go);
     }
     if (worldPositionStays) {
-        Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
-        auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        localScale_ = Vector3{div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
         SetPositionAndRotation(worldPos, worldRot);
+        if (!parent) {
+            localScale_ = worldScale;
+        } else if (std::abs(parent->localToWorldMatrix().determinant()) > 1e-12f) {
+            // The local scale that rebuilds the old world matrix as closely as a scale can:
+            // the old matrix seen from the new parent, measured along the new local axes.
+            localScale_ = ScaleAlongAxes(parent->worldToLocalMatrix() * worldMatrix, localRotation_);
+        } else {
+            // A parent scaled to zero has no inverse; keep what can be kept.
+            Vector3 ps = parent->lossyScale();
+            auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
+            localScale_ = Vector3{div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        }
+        MarkDirty();
     }
+    OnAfterParentChange(worldPositionStays);
     if (oldParent) oldParent->OnTransformChildrenChanged();
     if (parent) parent->OnTransformChildrenChanged();
     OnTransformParentChanged();

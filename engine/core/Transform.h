@@ -40,14 +40,19 @@ class Transform : public Component {
     // Child at a "a/b/c" path below this one, inactive objects included; null when absent.
     Transform* Find(std::string_view path) const;
 
+    // Setters refuse values with a NaN or an infinity (with an error naming the object):
+    // one would spread to every descendant.
     Vector3 localPosition() const noexcept { return localPosition_; }
     void SetLocalPosition(const Vector3& v);
     Quaternion localRotation() const noexcept { return localRotation_; }
     void SetLocalRotation(const Quaternion& q);
     Vector3 localScale() const noexcept { return localScale_; }
     void SetLocalScale(const Vector3& v);
-    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& euler) { SetLocalRotation(Quaternion::Euler(euler)); }
+    // The angles last set through SetLocalEulerAngles, as set (370 stays 370, -10 stays -10),
+    // for as long as the rotation was not changed another way; else the rotation's angles,
+    // each in [0, 360).
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& euler);
     void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 position() const;
@@ -57,7 +62,9 @@ class Transform : public Component {
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& euler) { SetRotation(Quaternion::Euler(euler)); }
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
-    // Product of the local scales up the hierarchy (exact without rotated non-uniform scale).
+    // World scale along this object's own axes. Exact unless a rotated child sits under a
+    // non-uniformly scaled parent (the world matrix is then skewed and has no exact scale);
+    // then it is the usual approximation: the diagonal of inverse(rotation) * world matrix.
     Vector3 lossyScale() const;
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -94,6 +101,15 @@ protected:
     virtual void OnTransformChildrenChanged() {}
     // After this transform took the place of `previous` (AddComponent of a Transform class).
     virtual void OnReplacedTransform(const Transform& previous) { (void)previous; }
+    // Around a change of parent, for layout measured against the parent's rectangle: called
+    // while the old parent is still linked, then once the new one is (worldPositionStays
+    // false: the local placement is what the caller wants kept).
+    virtual void OnBeforeParentChange() {}
+    virtual void OnAfterParentChange(bool worldPositionStays) { (void)worldPositionStays; }
+
+public:
+    // Instantiate keeps the Euler angles a script set on the original.
+    void OnClone(const Component& original, const CloneContext& context) override;
 
 private:
     friend class GameObject;
@@ -113,6 +129,9 @@ private:
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity();
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = true;
+    // What SetLocalEulerAngles was given; every other write of localRotation_ drops it.
+    Vector3 eulerHint_{0.0f, 0.0f, 0.0f};
+    bool hasEulerHint_ = false;
 };
 
 } // namespace engine

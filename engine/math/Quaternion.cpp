@@ -95,11 +95,9 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards) {
     Vector3 f = forward.normalized();
     if (f.sqrMagnitude() == 0.0f) return identity();
     Vector3 r = Vector3::Cross(upwards, f);
-    if (r.sqrMagnitude() < 1e-12f) {
-        // Up is parallel to forward: keep a stable right axis.
-        r = Vector3::Cross(std::abs(f.y) < 0.9f ? Vector3::up() : Vector3::forward(), f);
-        if (r.sqrMagnitude() < 1e-12f) r = Vector3::Cross(Vector3::right(), f);
-    }
+    // Up parallel to forward (or zero) says nothing about roll: take the shortest turn from
+    // +z instead, as the engines do, so LookRotation(down) is Euler(90, 0, 0).
+    if (r.sqrMagnitude() < 1e-12f) return FromToRotation(Vector3::forward(), f);
     r.Normalize();
     Vector3 u = Vector3::Cross(f, r);
     float m[3][3] = {{r.x, u.x, f.x}, {r.y, u.y, f.y}, {r.z, u.z, f.z}};

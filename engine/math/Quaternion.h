@@ -31,7 +31,8 @@ struct Quaternion {
     static Quaternion AngleAxis(float angle, Vector3 axis);
     void ToAngleAxis(float& angle, Vector3& axis) const;
     // Rotation whose forward (+z) is `forward` and whose up is as close to `upwards` as possible.
-    // A zero forward gives the identity.
+    // A zero forward gives the identity; an up parallel to forward gives the shortest
+    // rotation from +z to forward.
     static Quaternion LookRotation(Vector3 forward, Vector3 upwards = Vector3::up());
     void SetLookRotation(Vector3 view, Vector3 up = Vector3::up()) { *this = LookRotation(view, up); }
     // Shortest rotation taking direction `from` to direction `to`.

@@ -170,9 +170,28 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
     for (int i = 0; i < 4; ++i) corners[i] = TransformPoint(corners[i]);
 }
 
+void RectTransform::OnBeforeParentChange() {
+    anchoredBeforeReparent_ = anchoredPosition();
+    rectBeforeReparent_ = rect();
+}
+
+void RectTransform::OnAfterParentChange(bool worldPositionStays) {
+    if (!worldPositionStays) SetAnchoredPosition(anchoredBeforeReparent_);
+    RefreshChildren(rectBeforeReparent_);
+}
+
 void RectTransform::OnClone(const Component& original, const CloneContext& context) {
     Transform::OnClone(original, context);
-    if (const auto* o = dynamic_cast<const RectTransform*>(&original)) SetLocalPosition(o->localPosition());
+    const auto* o = dynamic_cast<const RectTransform*>(&original);
+    if (!o) return;
+    if (!parent() && o->parent()) {
+        // The copy of a child goes wherever the caller puts it: carry the anchoredPosition
+        // (what the object's layout says), not a placement measured in the old parent.
+        Vector2 a = o->anchoredPosition();
+        SetLocalPosition({a.x, a.y, o->localPosition().z});
+    } else {
+        SetLocalPosition(o->localPosition());
+    }
 }
 
 }  // namespace engine

@@ -51,8 +51,16 @@ class RectTransform : public Transform {
     void GetWorldCorners(Vector3 corners[4]) const;
 
     // Instantiate copies anchoredPosition before the copy has its final parent; the copied
-    // localPosition is the placement that counts.
+    // localPosition is the placement that counts, except for a copy of a child, which keeps
+    // the original's anchoredPosition under its new parent.
     void OnClone(const Component& original, const CloneContext& context) override;
+
+protected:
+    // A new parent keeps this rectangle's anchoredPosition when the local placement is kept
+    // (the engines' behaviour, so a UI template lands where its anchors say), and children
+    // follow when this rectangle's size changed with the parent.
+    void OnBeforeParentChange() override;
+    void OnAfterParentChange(bool worldPositionStays) override;
 
 private:
     friend class Canvas;
@@ -69,6 +77,9 @@ private:
     Vector2 anchorMax_{0.5f, 0.5f};
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100.0f, 100.0f};
+    // Taken just before a change of parent.
+    Vector2 anchoredBeforeReparent_{};
+    Rect rectBeforeReparent_{};
 };
 
 }  // namespace engine

@@ -117,6 +117,14 @@ TEST(ValueTypes, QuaternionsMatchTheEngine) {
         EXPECT_NEAR(look.x, dir.x, 1e-4f);
         EXPECT_NEAR(look.z, dir.z, 1e-4f);
     }
+    // Forward parallel to up has no unique answer: both sides take the shortest turn from +z.
+    for (const Vector3& f : {Vector3{0, 1, 0}, Vector3{0, -2, 0}}) {
+        Stack<Vector3>::Push(lua.L(), f);
+        lua_setglobal(lua.L(), "f");
+        Quaternion q = Eval<Quaternion>(lua, "Quaternion.LookRotation(f, Vector3.up)");
+        Quaternion expected = Quaternion::LookRotation(f, Vector3{0, 1, 0});
+        EXPECT_NEAR(std::fabs(Quaternion::Dot(q, expected)), 1.0f, 1e-5f) << f.y;
+    }
 }
 
 TEST(ValueTypes, CppValuesRoundTrip) {

@@ -87,6 +87,22 @@ TEST_F(Instantiating, PlacementUnderParentAndAtPosition) {
     Ref<GameObject> world = Object::Instantiate(tmpl, parent->transform(), true);
     EXPECT_EQ(world->transform()->position(), (Vector3{1, 0, 0})) << "world placement kept";
 
+    // In world space the world scale and rotation are kept too, under a scaled, turned parent.
+    parent->transform()->SetLocalScale({2, 4, 1});
+    parent->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    tmpl->transform()->SetLocalScale({3, 3, 3});
+    tmpl->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    Ref<GameObject> scaled = Object::Instantiate(tmpl, parent->transform(), true);
+    EXPECT_EQ(scaled->transform()->parent(), parent->transform());
+    EXPECT_EQ(scaled->transform()->position(), (Vector3{1, 0, 0}));
+    EXPECT_EQ(scaled->transform()->rotation(), Quaternion::Euler(0, 90, 0));
+    EXPECT_EQ(scaled->transform()->lossyScale(), (Vector3{3, 3, 3}));
+    EXPECT_EQ(scaled->transform()->localScale(), (Vector3{1.5f, 0.75f, 3}));
+    parent->transform()->SetLocalScale({1, 1, 1});
+    parent->transform()->SetRotation(Quaternion::identity());
+    tmpl->transform()->SetLocalScale({1, 1, 1});
+    tmpl->transform()->SetRotation(Quaternion::identity());
+
     Ref<GameObject> at = Object::Instantiate(tmpl, Vector3{0, 5, 0}, Quaternion::Euler(0, 90, 0), parent->transform());
     EXPECT_EQ(at->transform()->position(), (Vector3{0, 5, 0}));
     EXPECT_EQ(at->transform()->rotation(), Quaternion::Euler(0, 90, 0));

@@ -15,6 +15,7 @@ TEST_F(RectPlug, AddingATransformSubclassReplacesTheTransformKeepingHierarchyAnd
     Ref<GameObject> b = GameObject::Create("B", go->transform());
     go->transform()->SetLocalPosition({1, 2, 3});
     go->transform()->SetLocalScale({2, 2, 2});
+    go->transform()->SetLocalEulerAngles({0, -30, 0});
     Ref<Transform> old(go->transform());
 
     auto* rt = go->AddComponent<RectTransform>();
@@ -29,6 +30,7 @@ TEST_F(RectPlug, AddingATransformSubclassReplacesTheTransformKeepingHierarchyAnd
     EXPECT_EQ(rt->GetChild(0)->parent(), rt);
     EXPECT_EQ(rt->GetChild(1), b->transform());
     EXPECT_EQ(rt->localPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(rt->localEulerAngles(), (Vector3{0, -30, 0})) << "the angles as the script set them";
     EXPECT_EQ(a->transform()->lossyScale(), (Vector3{2, 2, 2}));
 }
 

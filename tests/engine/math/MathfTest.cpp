@@ -15,13 +15,15 @@ TEST(Mathf, DeltaAngleTable) {
 
 TEST(Mathf, RepeatTable) {
     struct Case { float t, length, expected; };
-    const Case cases[] = {{0, 3, 0}, {2.5f, 3, 2.5f}, {3, 3, 0}, {7, 3, 1}, {-1, 3, 2}, {-3, 3, 0}, {370, 360, 10}};
+    const Case cases[] = {{0, 3, 0}, {2.5f, 3, 2.5f}, {3, 3, 0}, {7, 3, 1}, {-1, 3, 2}, {-3, 3, 0}, {370, 360, 10},
+                          {-0.25f, 1, 0.75f}, {-370, 360, 350}, {-7, 3, 2}};
     for (const Case& c : cases) EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.expected, 1e-4f) << c.t;
 }
 
 TEST(Mathf, PingPongTable) {
     struct Case { float t, length, expected; };
-    const Case cases[] = {{0, 2, 0}, {1, 2, 1}, {2, 2, 2}, {3, 2, 1}, {4, 2, 0}, {5.5f, 2, 1.5f}, {-1, 2, 1}};
+    const Case cases[] = {{0, 2, 0}, {1, 2, 1}, {2, 2, 2}, {3, 2, 1}, {4, 2, 0}, {5.5f, 2, 1.5f}, {-1, 2, 1},
+                          {-3, 2, 1}, {-4, 2, 0}, {-0.5f, 2, 0.5f}};
     for (const Case& c : cases) EXPECT_NEAR(Mathf::PingPong(c.t, c.length), c.expected, 1e-4f) << c.t;
 }
 
@@ -104,6 +106,17 @@ TEST(Mathf, SmoothDampRespectsMaxSpeedAndPause) {
     for (int i = 0; i < 200; ++i) a = Mathf::SmoothDampAngle(a, 10, angVel, 0.2f, 0.02f);
     EXPECT_NEAR(Mathf::DeltaAngle(a, 10), 0.0f, 1e-2f);
     EXPECT_GT(a, 350.0f);  // went the short way, up through 360
+    // Across 180 the short way is through 180, not back through 0.
+    angVel = 0;
+    a = 170;
+    float lowest = a;
+    for (int i = 0; i < 200; ++i) {
+        a = Mathf::SmoothDampAngle(a, -170, angVel, 0.2f, 0.02f);
+        lowest = Mathf::Min(lowest, a);
+    }
+    EXPECT_NEAR(Mathf::DeltaAngle(a, -170), 0.0f, 1e-2f);
+    EXPECT_NEAR(a, 190.0f, 1e-2f);
+    EXPECT_GE(lowest, 170.0f);
 }
 
 TEST(Mathf, VectorSmoothDampReachesTarget) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/engine/math/MathTestUtil.h"
 
 using engine::Matrix4x4;
@@ -62,4 +64,21 @@ TEST(Matrix4x4, TransposeAndProjection) {
     EXPECT_NEAR(p.MultiplyPoint({0, 0, -100}).z, 1.0f, 1e-4f);
     Matrix4x4 o = Matrix4x4::Ortho(-2, 2, -1, 1, 0, 10);
     EXPECT_TRUE(Near(o.MultiplyPoint({2, 1, -10}), Vector3{1, 1, 1}));
+}
+
+TEST(Matrix4x4, InverseOfNonInvertibleMatricesIsZeroAndTinyScalesStillInvert) {
+    Matrix4x4 sameRows = Matrix4x4::identity();
+    for (int c = 0; c < 4; ++c) sameRows(1, c) = sameRows(0, c) = static_cast<float>(c + 1);
+    Matrix4x4 withNaN = Matrix4x4::identity();
+    withNaN(2, 1) = std::numeric_limits<float>::quiet_NaN();
+    Matrix4x4 flatTRS = Matrix4x4::TRS({3, 4, 5}, Quaternion::Euler(20, 30, 40), {2, 0, 1});
+    struct Case { const char* name; Matrix4x4 m; };
+    for (const Case& c : {Case{"zero", Matrix4x4::zero()}, Case{"equal rows", sameRows}, Case{"NaN", withNaN},
+                          Case{"rotated flat scale", flatTRS}}) {
+        EXPECT_EQ(c.m.inverse(), Matrix4x4::zero()) << c.name;
+    }
+    // Small but non-zero scale is invertible and round-trips points.
+    Matrix4x4 tiny = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 45, 0), {1e-3f, 1e-3f, 1e-3f});
+    Vector3 p{0.5f, -0.25f, 2};
+    EXPECT_TRUE(Near(tiny.inverse().MultiplyPoint3x4(tiny.MultiplyPoint3x4(p)), p, 1e-3f));
 }

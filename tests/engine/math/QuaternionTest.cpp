@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/math/MathTestUtil.h"
 
 using engine::Quaternion;
@@ -116,4 +118,36 @@ TEST(Quaternion, EqualityAndNormalize) {
     EXPECT_FLOAT_EQ(n.w, 1.0f);
     EXPECT_EQ(Quaternion::Normalize({0, 0, 0, 0}), Quaternion::identity());
     EXPECT_EQ(Quaternion::AngleAxis(30, Vector3::zero()), Quaternion::identity());
+}
+
+TEST(Quaternion, LookRotationWithForwardAlongUpTurnsTheShortWayFromForward) {
+    struct Case { Vector3 forward, up, euler; };
+    // Up parallel to forward (either sense) or zero leaves roll open: no roll is added.
+    const Case cases[] = {{Vector3::up(), Vector3::up(), {270, 0, 0}},
+                          {Vector3::down(), Vector3::up(), {90, 0, 0}},
+                          {{0, 3, 0}, {0, -2, 0}, {270, 0, 0}},
+                          {Vector3::right(), Vector3::zero(), {0, 90, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.forward.x << "," << c.forward.y << "," << c.forward.z);
+        Quaternion q = Quaternion::LookRotation(c.forward, c.up);
+        EXPECT_TRUE(SameRotation(q, Quaternion::Euler(c.euler)));
+        EXPECT_TRUE(Near(q * Vector3::forward(), c.forward.normalized()));
+    }
+}
+
+TEST(Quaternion, SlerpOfRotationsAboutHalfATurnApartAndOfTheSameRotationNegated) {
+    // Nearly half a turn apart (exactly half a turn has two shortest ways).
+    Quaternion a = Quaternion::identity(), b = Quaternion::Euler(0, 170, 0);
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 0.5f), Quaternion::Euler(0, 85, 0)));
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, 0.25f), Quaternion::Euler(0, 42.5f, 0)));
+    // Past half a turn the short way goes the other way round.
+    EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, Quaternion::Euler(0, 190, 0), 0.5f), Quaternion::Euler(0, -85, 0)));
+    // q and -q are one rotation: every point between them is that rotation, never NaN.
+    Quaternion q = Quaternion::Euler(20, 40, 60);
+    Quaternion nq{-q.x, -q.y, -q.z, -q.w};
+    for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) {
+        Quaternion s = Quaternion::Slerp(q, nq, t);
+        EXPECT_FALSE(std::isnan(s.w));
+        EXPECT_TRUE(SameRotation(s, q)) << t;
+    }
 }

@@ -80,3 +80,18 @@ TEST(Random, FloatRangeInclusiveAndShapes) {
     EXPECT_GT(hi, 0.99f);
     EXPECT_EQ(g.Range(2.5f, 2.5f), 2.5f);
 }
+
+TEST(Random, FloatRangeWithMinAboveMaxStaysBetweenThem) {
+    RandomGenerator g(5);
+    float lo = 10, hi = -10;
+    for (int i = 0; i < 5000; ++i) {
+        float v = g.Range(3.0f, -2.0f);
+        ASSERT_GE(v, -2.0f);
+        ASSERT_LE(v, 3.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    // Spread over the whole span, not stuck at one end.
+    EXPECT_LT(lo, -1.9f);
+    EXPECT_GT(hi, 2.9f);
+}

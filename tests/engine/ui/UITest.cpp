@@ -331,3 +331,88 @@ TEST_F(UITest, TemplateFileWithRectsAndComponents) {
     EXPECT_NE(bad.find("bad.json"), std::string::npos) << bad;
     EXPECT_NE(bad.find("anchor"), std::string::npos) << bad;
 }
+
+TEST_F(UITest, NewParentKeepsAnchoredPositionOrWorldPlacement) {
+    RectTransform* panel = Panel();                // 400 x 200, pivot in the middle
+    RectTransform* other = MakeRect("Other");
+    other->SetSizeDelta({100, 50});
+    other->SetPivot({0, 0});                       // its rectangle is (0, 0)..(100, 50)
+    RectTransform* badge = MakeRect("Badge", panel);
+    badge->SetAnchorMin({1, 1});
+    badge->SetAnchorMax({1, 1});
+    badge->SetAnchoredPosition({-10, -20});
+    RectTransform* fill = MakeRect("Fill", badge);
+    fill->SetAnchorMin({0, 0});
+    fill->SetAnchorMax({1, 1});
+    fill->SetSizeDelta({0, 0});
+
+    // Local placement kept: the anchors are now the other rectangle's top-right corner.
+    badge->SetParent(other, false);
+    EXPECT_TRUE(Near2(badge->anchoredPosition(), {-10, -20}));
+    EXPECT_EQ(badge->localPosition(), (Vector3{90, 30, 0}));
+    // World placement kept: anchoredPosition is what it has to be.
+    Vector3 world = badge->position();
+    badge->SetParent(panel, true);
+    EXPECT_EQ(badge->position(), world);
+    EXPECT_TRUE(Near2(badge->anchoredPosition(), {90 - 200, 30 - 100}));
+
+    // A stretched rectangle changes size with its parent; its children follow it.
+    badge->SetAnchorMin({0, 0});
+    badge->SetAnchorMax({1, 1});
+    badge->SetSizeDelta({0, 0});
+    badge->SetAnchoredPosition({0, 0});
+    EXPECT_EQ(fill->rect(), (Rect{-200, -100, 400, 200}));
+    badge->SetParent(other, false);
+    EXPECT_EQ(badge->rect(), (Rect{-50, -25, 100, 50}));
+    EXPECT_EQ(fill->rect(), (Rect{-50, -25, 100, 50}));
+    EXPECT_TRUE(Near2(fill->anchoredPosition(), {0, 0}));
+}
+
+TEST_F(UITest, TemplateInstantiatedUnderAParentLandsAtItsAnchors) {
+    std::string error;
+    Ref<GameObject> tip = SceneObjectFile::ParseTemplate(
+        R"({"name": "Tip", "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                    "anchoredPosition": [8, -6], "sizeDelta": [50, 20]}})",
+        "tip.json", &error);
+    ASSERT_TRUE(tip) << error;
+    RectTransform* panel = Panel();
+    Ref<GameObject> copy = Object::Instantiate(tip, panel, false);
+    auto* rt = dynamic_cast<RectTransform*>(copy->transform());
+    ASSERT_NE(rt, nullptr);
+    EXPECT_TRUE(Near2(rt->anchoredPosition(), {8, -6}));
+    // Top-left of the panel is (-200, 100).
+    EXPECT_EQ(rt->localPosition(), (Vector3{-192, 94, 0}));
+    // In world space the template's own placement counts instead.
+    Ref<GameObject> world = Object::Instantiate(tip, panel, true);
+    auto* wt = dynamic_cast<RectTransform*>(world->transform());
+    EXPECT_EQ(wt->position(), tip->transform()->position());
+}
+
+TEST_F(UITest, CopyOfAChildKeepsItsAnchoredPositionUnderAnyParent) {
+    // A list item template kept inside a 400 x 200 panel, copied into a smaller one.
+    RectTransform* panel = Panel();
+    RectTransform* item = MakeRect("Item", panel);
+    item->SetAnchorMin({0, 1});
+    item->SetAnchorMax({1, 1});
+    item->SetPivot({0.5f, 1});
+    item->SetSizeDelta({-10, 30});
+    item->SetAnchoredPosition({0, -5});
+    RectTransform* small = MakeRect("Small");
+    small->SetSizeDelta({100, 60});
+
+    for (Transform* parent : {static_cast<Transform*>(panel), static_cast<Transform*>(small)}) {
+        Ref<GameObject> copy = Object::Instantiate(Ref<GameObject>(item->gameObject()), parent, false);
+        auto* rt = dynamic_cast<RectTransform*>(copy->transform());
+        ASSERT_NE(rt, nullptr);
+        EXPECT_TRUE(Near2(rt->anchoredPosition(), {0, -5})) << parent->gameObject()->name();
+        EXPECT_EQ(rt->rect().width, dynamic_cast<RectTransform*>(parent)->rect().width - 10);
+    }
+    // Under the small panel the top edge is at y = 30.
+    Ref<GameObject> again = Object::Instantiate(Ref<GameObject>(item->gameObject()), small, false);
+    EXPECT_EQ(again->transform()->localPosition(), (Vector3{0, 25, 0}));
+    // The scripts' pattern: copy at the root, then SetParent(parent, false).
+    Ref<GameObject> loose = Object::Instantiate(Ref<GameObject>(item->gameObject()));
+    loose->transform()->SetParent(small, false);
+    EXPECT_EQ(loose->transform()->localPosition(), (Vector3{0, 25, 0}));
+    EXPECT_TRUE(Near2(dynamic_cast<RectTransform*>(loose->transform())->anchoredPosition(), {0, -5}));
+}
