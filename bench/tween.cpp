@@ -1,11 +1,17 @@
 // Per-frame cost of running tweens: 1,000 float tweens stepped by the manager against a
 // plain loop doing the same easing and store on 1,000 structs, measured in the same run.
+//   TweenScript/BaselineNative  1,000 manager tweens with C++ getters and setters
+//   TweenScript/LuaSetter       1,000 tweens made by a script (TweenManager.To with Lua
+//                               functions): the price of one Lua call per tween per frame
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenManager.h"
+#include "script/Bindings.h"
+#include "script/LuaState.h"
 
 using namespace engine;
 
@@ -62,6 +68,27 @@ void Tween_CreateAndComplete(benchmark::State& state) {
     tm.Clear();
 }
 BENCHMARK(Tween_CreateAndComplete)->Name("Tween/CreateAndComplete");
+
+// The same native tweens, as the baseline of the script-driven group.
+BENCHMARK(Tween_Manager)->Name("TweenScript/BaselineNative");
+
+void TweenScript_LuaSetter(benchmark::State& state) {
+    TweenManager& tm = TweenManager::Get();
+    tm.Clear();
+    script::LuaState lua;
+    script::BindEngine(lua.L());
+    lua.DoString(R"(
+        values = {}
+        for i = 1, )" + std::to_string(kTweens) + R"( do
+            values[i] = 0
+            TweenManager.To(function() return values[i] end, function(x) values[i] = x end, 1, 1e7)
+        end
+    )");
+    for (auto _ : state) tm.Step(0.016f, 0.016f);
+    state.SetItemsProcessed(state.iterations() * kTweens);
+    tm.Clear();
+}
+BENCHMARK(TweenScript_LuaSetter)->Name("TweenScript/LuaSetter");
 
 }  // namespace
 

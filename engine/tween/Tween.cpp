@@ -36,13 +36,10 @@ float TweenCore::FullDuration() const {
     return delay + duration * static_cast<float>(total);
 }
 
-float TweenCore::EasedProgress(float linear) const {
-    if (customEase) {
-        if (linear <= 0.0f) return 0.0f;
-        if (linear >= 1.0f) return 1.0f;
-        return customEase(linear);
-    }
-    return engine::Evaluate(ease == Ease::Unset ? kDefaultEase : ease, linear, overshoot, period);
+float TweenCore::CustomProgress(float linear) const {
+    if (linear <= 0.0f) return 0.0f;
+    if (linear >= 1.0f) return 1.0f;
+    return customEase(linear);
 }
 
 void TweenCore::Call(const std::function<void()>& f) {
@@ -51,21 +48,20 @@ void TweenCore::Call(const std::function<void()>& f) {
     f();
 }
 
-void TweenCore::MaybeRelease() {
-    if (busy == 0 && releasePending) {
-        releasePending = false;
-        ReleaseClosures();
-    }
+void TweenCore::ReleaseNow() {
+    releasePending = false;
+    ReleaseClosures();
 }
 
 void TweenCore::ReleaseClosures() {
     link = nullptr;
+    hostLink = nullptr;
     customEase = nullptr;
     onStart = onUpdate = onStepComplete = onComplete = onKill = nullptr;
+    hooked = false;
 }
 
-void TweenCore::StartIfNeeded() {
-    if (started) return;
+void TweenCore::Start() {
     started = true;
     delayElapsed = delay;
     Begin();
@@ -74,16 +70,23 @@ void TweenCore::StartIfNeeded() {
 
 void TweenCore::Finish() {
     complete = true;
-    Call(onComplete);
+    if (!silenced) Call(onComplete);
     KillNow(false);
 }
 
 void TweenCore::Advance(float dt) {
     if (!active || !playing || parent) return;
     BusyScope scope(this);
-    if (link && !link()) {
-        KillNow(false);
-        return;
+    if (hooked) {
+        if (hostLink && !hostLink()) {
+            Silence();  // nothing of the host may be called any more
+            KillNow(false);
+            return;
+        }
+        if (link && !link()) {
+            KillNow(false);
+            return;
+        }
     }
     if (dt < 0.0f) dt = 0.0f;
     if (delayElapsed < delay) {
@@ -131,7 +134,7 @@ void TweenCore::Advance(float dt) {
     }
     Evaluate(loopTime, completedLoops);
     if (!active) return;
-    Call(onUpdate);
+    if (hooked) Call(onUpdate);
 }
 
 void TweenCore::CompleteNow(bool withCallbacks) {
@@ -165,7 +168,7 @@ void TweenCore::KillNow(bool completeFirst) {
     active = false;
     playing = false;
     KillChildren();
-    Call(onKill);
+    if (!silenced) Call(onKill);
     releasePending = true;
 }
 
@@ -240,7 +243,7 @@ void SequenceCore::ShowChild(Item& item, float sequenceTime, bool backwards) {
     bool atEnd = local >= full;
     if (atEnd && !c.complete) {
         c.complete = true;
-        c.Call(c.onComplete);
+        if (!c.silenced) c.Call(c.onComplete);
     } else if (!atEnd) {
         c.complete = false;
     }
@@ -326,6 +329,7 @@ Tween& Tween::SetEase(Ease ease) {
     if (core_) {
         core_->ease = ease;
         core_->customEase = nullptr;
+        core_->RefreshHooks();
     }
     return *this;
 }
@@ -340,7 +344,10 @@ Tween& Tween::SetEase(Ease ease, float amplitude, float period) {
     return *this;
 }
 Tween& Tween::SetEase(std::function<float(float)> curve) {
-    if (core_) core_->customEase = std::move(curve);
+    if (core_) {
+        core_->customEase = std::move(curve);
+        core_->RefreshHooks();
+    }
     return *this;
 }
 Tween& Tween::SetDelay(float seconds) {
@@ -378,7 +385,10 @@ Tween& Tween::SetTarget(const void* target) {
     return *this;
 }
 Tween& Tween::SetLink(std::function<bool()> alive) {
-    if (core_ && core_->active) core_->link = std::move(alive);
+    if (core_ && core_->active) {
+        core_->link = std::move(alive);
+        core_->RefreshHooks();
+    }
     return *this;
 }
 Tween& Tween::OnStart(std::function<void()> f) {
@@ -386,7 +396,10 @@ Tween& Tween::OnStart(std::function<void()> f) {
     return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> f) {
-    if (core_ && core_->active) core_->onUpdate = std::move(f);
+    if (core_ && core_->active) {
+        core_->onUpdate = std::move(f);
+        core_->RefreshHooks();
+    }
     return *this;
 }
 Tween& Tween::OnStepComplete(std::function<void()> f) {

@@ -26,35 +26,48 @@ class TweenCore {
 public:
     virtual ~TweenCore() = default;
 
-    // Settings.
-    float duration = 0.0f;
-    float delay = 0.0f;
-    Ease ease = Ease::Unset;
-    float overshoot = kDefaultOvershoot;
-    float period = 0.0f;
-    std::function<float(float)> customEase;
-    UpdateType updateType = UpdateType::Normal;
-    bool unscaled = false;
-    int loops = 1;  // -1: forever
-    LoopType loopType = LoopType::Restart;
-    bool relative = false;
-    std::string id;
-    const void* target = nullptr;
-    std::function<bool()> link;
-    std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+    // Fields are ordered by use: what every step reads comes first, so that stepping a tween
+    // touches few cache lines.
 
     // State.
     bool active = true;
     bool playing = true;
     bool started = false;
     bool complete = false;
+    bool releasePending = false;
+    bool quiet = false;     // while completing: a sequence's own callbacks are skipped
+    bool silenced = false;  // OnKill and OnComplete are not called any more
+    // Whether any of link, hostLink, customEase and onUpdate may be set, so that a step of a
+    // tween without them reads none of them (see RefreshHooks).
+    bool hooked = false;
+    int busy = 0;           // > 0 while its own code or callbacks run
     SequenceCore* parent = nullptr;  // set while nested in a sequence
     float delayElapsed = 0.0f;
     float loopTime = 0.0f;  // position inside the current loop
     int completedLoops = 0;
-    int busy = 0;           // > 0 while its own code or callbacks run
-    bool releasePending = false;
-    bool quiet = false;     // while completing: a sequence's own callbacks are skipped
+
+    // Settings.
+    float duration = 0.0f;
+    float delay = 0.0f;
+    Ease ease = Ease::Unset;
+    float overshoot = kDefaultOvershoot;
+    float period = 0.0f;
+    UpdateType updateType = UpdateType::Normal;
+    bool unscaled = false;
+    bool relative = false;
+    LoopType loopType = LoopType::Restart;
+    int loops = 1;  // -1: forever
+    std::function<bool()> link;
+    // Set by a host that owns the callbacks (a script state): false once the host is gone,
+    // and the tween is killed as by `link`, without calling into it.
+    std::function<bool()> hostLink;
+    std::function<float(float)> customEase;
+    std::function<void()> onUpdate;
+    // After assigning link, hostLink, customEase or onUpdate directly.
+    void RefreshHooks() { hooked = link || hostLink || customEase || onUpdate; }
+    std::function<void()> onStart, onStepComplete, onComplete, onKill;
+    const void* target = nullptr;
+    std::string id;
 
     // One frame of time for a top-level tween.
     void Advance(float dt);
@@ -64,12 +77,17 @@ public:
     // Stop; with `complete` the end state is applied first. Runs OnKill once.
     void KillNow(bool complete);
     // Frees the callbacks once nothing of this tween is running any more.
-    void MaybeRelease();
+    void MaybeRelease() {
+        if (busy == 0 && releasePending) ReleaseNow();
+    }
 
     int TotalLoops() const { return loops < 0 ? -1 : (loops == 0 ? 1 : loops); }
     // Delay plus all loops; infinite when looping forever.
     float FullDuration() const;
-    float EasedProgress(float linear) const;
+    float EasedProgress(float linear) const {
+        if (hooked && customEase) return CustomProgress(linear);
+        return engine::Evaluate(ease == Ease::Unset ? kDefaultEase : ease, linear, overshoot, period);
+    }
 
     // Start-of-play work (capture start values); called once when the delay has run out.
     virtual void Begin() {}
@@ -83,12 +101,21 @@ public:
     // Runs a callback of this tween, tolerating a kill from inside it.
     void Call(const std::function<void()>& f);
     // Begins play (start values, OnStart) if it has not begun.
-    void StartIfNeeded();
-    // Drops OnKill and OnComplete here and in every child, for a kill nobody may observe.
-    virtual void Silence() { onKill = onComplete = nullptr; }
+    void StartIfNeeded() {
+        if (!started) Start();
+    }
+    // Mutes OnKill and OnComplete here and in every child, for a kill nobody may observe.
+    // The callbacks are freed with the others, once none of them runs (Clear may come from
+    // inside one).
+    virtual void Silence() { silenced = true; }
 
 protected:
     void Finish();
+
+private:
+    void Start();
+    void ReleaseNow();
+    float CustomProgress(float linear) const;
 };
 
 // Unclamped interpolation, so Back and Elastic can swing past the ends.
@@ -100,11 +127,11 @@ T LerpValue(const T& a, const T& b, float t) {
 template <class T>
 class Tweener final : public TweenCore {
 public:
-    std::function<T()> getter;
-    std::function<void(T)> setter;
     T startValue{};
     T endValue{};
     T changeValue{};
+    std::function<void(T)> setter;
+    std::function<T()> getter;
 
     void Begin() override {
         startValue = getter ? getter() : T{};

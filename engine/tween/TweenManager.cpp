@@ -67,12 +67,19 @@ void TweenManager::StepKind(bool manual, float deltaTime, float unscaledDeltaTim
         return;
     }
     stepping_ = true;
-    // A snapshot: tweens created by callbacks wait for the next step. Raw pointers are safe:
-    // nothing leaves tweens_ while stepping (Clear parks them until the step ends).
-    snapshot_.clear();
-    for (const auto& t : tweens_) snapshot_.push_back(t.get());
-    for (detail::TweenCore* t : snapshot_) {
-        if (!t->active || t->parent || (t->updateType == UpdateType::Manual) != manual) continue;
+    clearedInStep_ = false;
+    // Only the tweens there when the step began move: those created by callbacks are
+    // appended behind `count` and wait for the next step. Nothing leaves tweens_ while
+    // stepping except through Clear, which ends the walk.
+    const std::size_t count = tweens_.size();
+    bool ended = false;
+    for (std::size_t i = 0; i < count && !clearedInStep_; ++i) {
+        detail::TweenCore* t = tweens_[i].get();
+        if (!t->active || t->parent) {
+            ended = true;
+            continue;
+        }
+        if ((t->updateType == UpdateType::Manual) != manual) continue;
         try {
             t->Advance(t->unscaled ? unscaledDeltaTime : deltaTime);
         } catch (const std::exception& e) {
@@ -83,11 +90,14 @@ void TweenManager::StepKind(bool manual, float deltaTime, float unscaledDeltaTim
             Debug::LogException("TweenManager.Step: unknown exception in a tween callback");
             t->KillNow(false);
         }
+        // Dropped after the walk. A tween ended by another one's callback is seen (and
+        // dropped) in the next step.
+        if (!t->active) ended = true;
     }
     stepping_ = false;
-    snapshot_.clear();
     parked_.clear();
-    Compact();
+    // Dropping ended tweens walks the whole list: only when something ended.
+    if (ended || clearedInStep_) Compact();
 }
 
 void TweenManager::Compact() {
@@ -158,7 +168,10 @@ void TweenManager::Clear() {
     auto all = std::move(tweens_);
     tweens_.clear();
     // Cleared from a callback during a step: keep the cores until the step is over.
-    if (stepping_) parked_.insert(parked_.end(), all.begin(), all.end());
+    if (stepping_) {
+        parked_.insert(parked_.end(), all.begin(), all.end());
+        clearedInStep_ = true;
+    }
     for (const auto& t : all) {
         // Silently: no OnKill, no OnComplete.
         t->Silence();

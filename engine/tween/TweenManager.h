@@ -64,9 +64,9 @@ private:
     void Compact();
 
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
-    std::vector<detail::TweenCore*> snapshot_;                // reused by every step
     std::vector<std::shared_ptr<detail::TweenCore>> parked_;  // cleared while stepping
     bool stepping_ = false;
+    bool clearedInStep_ = false;
 };
 
 }  // namespace engine

@@ -389,3 +389,23 @@ TEST_F(TweenTest, ClearFromInsideACallbackDuringStep) {
     Run(2, 0.1f, 0.1f);
     EXPECT_EQ(b, 0.0f);
 }
+
+TEST_F(TweenTest, ClearFromACallbackEndsTheStepAndNewTweensWaitForTheNext) {
+    float other = 0.0f;
+    Tween later;
+    Tween skipped = tm.To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+    Tween clearer = tm.DelayedCall(0.0f, [&] {
+        tm.Clear();
+        later = tm.To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    });
+    // `skipped` moved before the clear; the walk ends there, `later` starts next step.
+    tm.To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f);
+    Run(1, 0.25f, 0.25f);
+    EXPECT_FALSE(skipped.IsActive());
+    EXPECT_FALSE(clearer.IsActive());
+    ASSERT_TRUE(later.IsActive());
+    EXPECT_EQ(other, 0.0f);
+    EXPECT_EQ(tm.TotalActiveTweens(), 1);
+    Run(1, 0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(other, 0.25f);
+}
