@@ -8,6 +8,7 @@
 #include "core/LuaClient.h"
 #include "core/LuaClientForEditor.h"
 #include "core/LuaConst.h"
+#include "core/MainThreadActionQueue.h"
 #include "core/SplashUI.h"
 #include "engine/core/TypeInfo.h"
 #include "script/Binding.h"
@@ -108,7 +109,17 @@ void BindCore(lua_State* L) {
         .StaticField("useReleaseResource", &LuaConst::useReleaseResource)
         .StaticField("useReleaseLua", &LuaConst::useReleaseLua)
         .StaticField("useReleaseConfig", &LuaConst::useReleaseConfig)
-        .StaticField("luaDir", &LuaConst::luaDir);
+        .StaticField("luaDir", &LuaConst::luaDir)
+        .StaticField("openLuaSocket", &LuaConst::openLuaSocket);
+
+    // Scripts may queue work for the next pass too (it runs before the per-frame chain); an
+    // action that raises ends that pass and is logged by the frame guard, the rest wait.
+    script::Class<MainThreadActionQueue>(L, "MainThreadActionQueue")
+        .StaticMethod("Add",
+                      [](const Callback<>& action) {
+                          if (action) MainThreadActionQueue::Add([action] { action.Invoke(); });
+                      })
+        .StaticMethod("Count", &MainThreadActionQueue::Count);
 
     script::Class<GameHelper>(L, "GameHelper")
         .RawStaticMethod("CallLuaFunction", &LuaCallLuaFunction)

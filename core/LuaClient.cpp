@@ -55,7 +55,9 @@ void LuaClient::Awake() {
         engine::Debug::LogWarning("LuaClient: a script client is already running; this one stays idle");
         return;
     }
-    state_ = std::make_unique<script::LuaState>();
+    script::LuaState::Options options;
+    options.openSocket = LuaConst::openLuaSocket;
+    state_ = std::make_unique<script::LuaState>(options);
     scriptDir_ = ScriptFolder();
     // Later search paths come first: the game folder is the fallback of the installed scripts.
     if (!LuaConst::luaDir.empty()) state_->AddSearchPath(LuaConst::luaDir);

@@ -19,6 +19,9 @@ public:
     // for when the scripts start. When it holds "Main.lua" it comes before luaDir, so content
     // updates reach the scripts; otherwise the scripts run from luaDir.
     static inline std::function<std::string()> releaseLuaDir;
+    // The binding layer's socket switch: the main state opens "socket.core" and "mime.core"
+    // when it is created. Read when the scripts start.
+    static inline bool openLuaSocket = true;
     // Arguments for the scripts, given to them as the global table `arg` (arg[1] .. arg[n]).
     static inline std::vector<std::string> scriptArgs;
 };

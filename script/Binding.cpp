@@ -1,6 +1,7 @@
 // The object side of the binding layer: userdata boxes, class metatables, overload sets,
 // engine objects and their described members.
 #include "script/Binding.h"
+#include "script/ComponentType.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,9 @@ constexpr const char* kOverloads = ".overloads";
 constexpr const char* kSOverloads = ".soverloads";
 constexpr const char* kClassTable = ".class";
 constexpr const char* kInfo = ".info";
+// Hidden fields of a class table's metatable.
+constexpr const char* kClassName = ".name";
+constexpr const char* kEngineType = ".type";
 
 void PushClassMaker(lua_State* L) {
     PushRegistry(L, &kClassMakerKey);
@@ -644,6 +648,14 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
         lua_setfield(L, -4, "__newindex");
         lua_setfield(L, -3, "__index");
         lua_pop(L, 1);  // maker
+        // What a class table stands for, so that scripts can pass the class itself where a
+        // type is asked for (go:GetComponent(Transform)).
+        lua_pushstring(L, name);
+        lua_setfield(L, -2, kClassName);
+        if (type) {
+            lua_pushlightuserdata(L, const_cast<engine::TypeInfo*>(type));
+            lua_setfield(L, -2, kEngineType);
+        }
         lua_setmetatable(L, cls);
         lua_pushvalue(L, cls);
         lua_setfield(L, meta, kClassTable);
@@ -764,6 +776,30 @@ void SetBase(lua_State* L, ClassInfo& info, const ClassInfo& base) {
         lua_pop(L, 2);
     }
     lua_pop(L, 2);
+}
+
+bool ClassTableInfo(lua_State* L, int idx, const engine::TypeInfo** type, std::string* name) {
+    if (type) *type = nullptr;
+    if (!lua_istable(L, idx) || !lua_getmetatable(L, idx)) return false;
+    lua_pushstring(L, kClassName);
+    lua_rawget(L, -2);
+    const bool isClass = lua_type(L, -1) == LUA_TSTRING;
+    if (isClass && name) *name = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    if (isClass && type) {
+        lua_pushstring(L, kEngineType);
+        lua_rawget(L, -2);
+        const auto* t = static_cast<const engine::TypeInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        // Only descriptions the binding layer itself registered: a copied field cannot make an
+        // arbitrary pointer into a type.
+        if (t) {
+            std::lock_guard<std::mutex> lock(gEngineClassMutex);
+            if (gEngineClasses.count(t)) *type = t;
+        }
+    }
+    lua_pop(L, 1);  // metatable
+    return isClass;
 }
 
 }  // namespace script::detail

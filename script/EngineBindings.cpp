@@ -18,6 +18,8 @@
 #include "engine/time/Time.h"
 #include "script/Binding.h"
 #include "script/Bindings.h"
+#include "script/TweenBindings.h"
+#include "script/ComponentType.h"
 
 namespace script {
 namespace {
@@ -27,16 +29,6 @@ using engine::GameObject;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
-
-// A component type by name; an unknown name is a warning and gives nothing.
-const engine::TypeInfo* ComponentType(std::string_view name) {
-    const engine::TypeInfo* type = engine::TypeRegistry::Find(name);
-    if (!type || !type->IsComponent()) {
-        engine::Debug::LogWarning("[Lua] unknown component type: " + std::string(name));
-        return nullptr;
-    }
-    return type;
-}
 
 // Debug.Log and friends take any value, as print does.
 std::string ToText(lua_State* L, int idx) {
@@ -107,44 +99,39 @@ void BindGameObject(lua_State* L) {
         .Method("SetActive", &GameObject::SetActive)
         .Method("CompareTag", [](const GameObject& go, std::string_view tag) { return go.CompareTag(tag); })
         .Method("AddComponent",
-                [](GameObject& go, std::string_view type) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.AddComponent(*t) : nullptr;
-                })
+                [](GameObject& go, ComponentType t) -> Component* { return t ? go.AddComponent(*t.type) : nullptr; })
         .Method("GetComponent",
-                [](const GameObject& go, std::string_view type) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponent(*t) : nullptr;
+                [](const GameObject& go, ComponentType t) -> Component* {
+                    return t ? go.GetComponent(*t.type) : nullptr;
                 })
         .Method("GetComponents",
-                [](const GameObject& go, std::string_view type) {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponents(*t) : std::vector<Component*>{};
+                [](const GameObject& go, ComponentType t) {
+                    return t ? go.GetComponents(*t.type) : std::vector<Component*>{};
                 })
         .Method("GetComponentInChildren",
-                [](const GameObject& go, std::string_view type) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponentInChildren(*t, false) : nullptr;
+                [](const GameObject& go, ComponentType t) -> Component* {
+                    return t ? go.GetComponentInChildren(*t.type, false) : nullptr;
                 })
         .Method("GetComponentInChildren",
-                [](const GameObject& go, std::string_view type, bool includeInactive) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponentInChildren(*t, includeInactive) : nullptr;
+                [](const GameObject& go, ComponentType t, bool includeInactive) -> Component* {
+                    return t ? go.GetComponentInChildren(*t.type, includeInactive) : nullptr;
                 })
         .Method("GetComponentsInChildren",
-                [](const GameObject& go, std::string_view type) {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponentsInChildren(*t, false) : std::vector<Component*>{};
+                [](const GameObject& go, ComponentType t) {
+                    return t ? go.GetComponentsInChildren(*t.type, false) : std::vector<Component*>{};
                 })
         .Method("GetComponentsInChildren",
-                [](const GameObject& go, std::string_view type, bool includeInactive) {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t ? go.GetComponentsInChildren(*t, includeInactive) : std::vector<Component*>{};
+                [](const GameObject& go, ComponentType t, bool includeInactive) {
+                    return t ? go.GetComponentsInChildren(*t.type, includeInactive) : std::vector<Component*>{};
                 })
-        .Method("GetComponentInParent", [](const GameObject& go, std::string_view type) -> Component* {
-            const engine::TypeInfo* t = ComponentType(type);
-            return t ? go.GetComponentInParent(*t) : nullptr;
-        });
+        .Method("GetComponentInParent",
+                [](const GameObject& go, ComponentType t) -> Component* {
+                    return t ? go.GetComponentInParent(*t.type) : nullptr;
+                })
+        .Method("GetComponentInParent",
+                [](const GameObject& go, ComponentType t, bool includeInactive) -> Component* {
+                    return t ? go.GetComponentInParent(*t.type, includeInactive) : nullptr;
+                });
 }
 
 void BindComponent(lua_State* L) {
@@ -152,26 +139,43 @@ void BindComponent(lua_State* L) {
         .Property("gameObject", &Component::gameObject)
         .Property("transform", &Component::transform)
         .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); })
+        // The same lookups as the component's object offers.
         .Method("GetComponent",
-                [](const Component& c, std::string_view type) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t && c.gameObject() ? c.gameObject()->GetComponent(*t) : nullptr;
+                [](const Component& c, ComponentType t) -> Component* {
+                    return t && c.gameObject() ? c.gameObject()->GetComponent(*t.type) : nullptr;
+                })
+        .Method("GetComponents",
+                [](const Component& c, ComponentType t) {
+                    return t && c.gameObject() ? c.gameObject()->GetComponents(*t.type) : std::vector<Component*>{};
                 })
         .Method("GetComponentInChildren",
-                [](const Component& c, std::string_view type) -> Component* {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t && c.gameObject() ? c.gameObject()->GetComponentInChildren(*t, false) : nullptr;
+                [](const Component& c, ComponentType t) -> Component* {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentInChildren(*t.type, false) : nullptr;
+                })
+        .Method("GetComponentInChildren",
+                [](const Component& c, ComponentType t, bool includeInactive) -> Component* {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentInChildren(*t.type, includeInactive)
+                                               : nullptr;
                 })
         .Method("GetComponentsInChildren",
-                [](const Component& c, std::string_view type, bool includeInactive) {
-                    const engine::TypeInfo* t = ComponentType(type);
-                    return t && c.gameObject() ? c.gameObject()->GetComponentsInChildren(*t, includeInactive)
+                [](const Component& c, ComponentType t) {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentsInChildren(*t.type, false)
                                                : std::vector<Component*>{};
                 })
-        .Method("GetComponentInParent", [](const Component& c, std::string_view type) -> Component* {
-            const engine::TypeInfo* t = ComponentType(type);
-            return t && c.gameObject() ? c.gameObject()->GetComponentInParent(*t) : nullptr;
-        });
+        .Method("GetComponentsInChildren",
+                [](const Component& c, ComponentType t, bool includeInactive) {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentsInChildren(*t.type, includeInactive)
+                                               : std::vector<Component*>{};
+                })
+        .Method("GetComponentInParent",
+                [](const Component& c, ComponentType t) -> Component* {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentInParent(*t.type) : nullptr;
+                })
+        .Method("GetComponentInParent",
+                [](const Component& c, ComponentType t, bool includeInactive) -> Component* {
+                    return t && c.gameObject() ? c.gameObject()->GetComponentInParent(*t.type, includeInactive)
+                                               : nullptr;
+                });
     Class<engine::Behaviour>(L, "Behaviour").Property("enabled", &engine::Behaviour::enabled, &engine::Behaviour::SetEnabled);
 }
 
@@ -219,8 +223,16 @@ void BindTransform(lua_State* L) {
         .Method("LookAt", [](Transform& t, Transform* target, Vector3 up) { t.LookAt(target, up); })
         .Method("LookAt", [](Transform& t, Vector3 p, Vector3 up) { t.LookAt(p, up); })
         .Method("Rotate", [](Transform& t, Vector3 e) { t.Rotate(e); })
-        .Method("Rotate", [](Transform& t, Vector3 e, engine::Space s) { t.Rotate(e, s); })
-        .Method("Rotate", [](Transform& t, Vector3 axis, float angle) { t.Rotate(axis, angle); })
+        // Rotate(eulers, Space) and Rotate(axis, angle) both take (Vector3, number), and Space is
+        // an integer for scripts: Space.World (0) and Space.Self (1) pick the first, any other
+        // number is an angle (Rotate(Vector3.up, 90) turns by 90 degrees, not by 1).
+        .Method("Rotate",
+                [](Transform& t, Vector3 v, double n) {
+                    if (n == static_cast<double>(engine::Space::World) || n == static_cast<double>(engine::Space::Self))
+                        t.Rotate(v, static_cast<engine::Space>(static_cast<int>(n)));
+                    else
+                        t.Rotate(v, static_cast<float>(n));
+                })
         .Method("Rotate", [](Transform& t, float x, float y, float z) { t.Rotate(x, y, z); })
         .Method("Rotate", [](Transform& t, Vector3 axis, float angle, engine::Space s) { t.Rotate(axis, angle, s); })
         .Method("Rotate", [](Transform& t, float x, float y, float z, engine::Space s) { t.Rotate(x, y, z, s); })
@@ -334,6 +346,7 @@ void BindEngine(lua_State* L) {
     BindTime(L);
     BindPlatform(L);
     BindDebug(L);
+    BindTweens(L);
 }
 
 }  // namespace script

@@ -1,6 +1,7 @@
 #include "script/LuaState.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/log/Debug.h"
 #include "script/Runtime.h"
@@ -94,8 +95,9 @@ bool OpenPb(lua_State* L) {
 }
 
 // Returns whether "pb" was opened.
-bool OpenModules(lua_State* L) {
+bool OpenModules(lua_State* L, bool openSocket) {
     for (const char* name : {"cjson", "cjson.safe", "socket.core", "mime.core"}) {
+        if (!openSocket && (std::string_view(name) == "socket.core" || std::string_view(name) == "mime.core")) continue;
         std::string error;
         if (!Require(L, name, error)) engine::Debug::LogWarning("[Lua] module " + std::string(name) + " could not be loaded: " + error);
     }
@@ -106,7 +108,9 @@ bool OpenModules(lua_State* L) {
 
 }  // namespace
 
-LuaState::LuaState() {
+LuaState::LuaState() : LuaState(Options{}) {}
+
+LuaState::LuaState(const Options& options) {
     L_ = luaL_newstate();
     if (!L_) throw LuaError("cannot create a Lua state (out of memory)");
     luaL_openlibs(L_);
@@ -125,7 +129,7 @@ LuaState::LuaState() {
 
     detail::InstallObjectSupport(L_);
     detail::InstallValueTypes(L_);
-    pbOpen_ = OpenModules(L_);
+    pbOpen_ = OpenModules(L_, options.openSocket);
     // The message handler stays at index 1 for calls made from the top level.
     lua_settop(L_, 0);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, link_->tracebackRef);

@@ -15,7 +15,13 @@ namespace script {
 
 class LuaState {
 public:
+    struct Options {
+        // Opens "socket.core" and "mime.core" at start (LuaSocket); off leaves them to a
+        // script's own require.
+        bool openSocket = true;
+    };
     LuaState();
+    explicit LuaState(const Options& options);
     ~LuaState();
     LuaState(const LuaState&) = delete;
     LuaState& operator=(const LuaState&) = delete;

@@ -86,6 +86,7 @@ protected:
         MainThreadActionQueue::Clear();
         LuaConst::useReleaseResource = LuaConst::useReleaseLua = LuaConst::useReleaseConfig = false;
         LuaConst::scriptArgs.clear();
+        LuaConst::openLuaSocket = true;
         LuaConst::releaseLuaDir = nullptr;
         GameManager::resourceCheck = false;
         GameManager::cameraScale = 1.0f;

@@ -253,3 +253,17 @@ TEST_F(ScriptHostTest, ReleaseScriptsFallBackToTheGameFolderWithoutAnInstalledMa
     script::LuaState* state = LuaClient::GetMainState();
     state->DoString("assert(origin == 'game')");
 }
+
+TEST_F(ScriptHostTest, TheSocketSwitchDecidesWhetherTheMainStateOpensLuaSocket) {
+    for (const bool on : {true, false}) {
+        LuaConst::openLuaSocket = on;
+        StartClient();
+        script::LuaState* state = LuaClient::GetMainState();
+        state->DoString("__open = package.loaded['socket.core'] ~= nil and package.loaded['mime.core'] ~= nil");
+        lua_getglobal(state->L(), "__open");
+        EXPECT_EQ(lua_toboolean(state->L(), -1) != 0, on);
+        lua_pop(state->L(), 1);
+        engine::Object::DestroyImmediate(holder.get());
+        ASSERT_EQ(LuaClient::GetMainState(), nullptr);
+    }
+}

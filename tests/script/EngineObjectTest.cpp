@@ -28,23 +28,7 @@ using script::testing::Eval;
 
 namespace {
 
-class EngineObjects : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::SceneManager::Reset();
-        script::BindEngine(lua.L());
-    }
-    void TearDown() override { engine::SceneManager::Reset(); }
-
-    // Sets a global to an object pushed from C++.
-    template <class T>
-    void SetGlobal(const char* name, T* object) {
-        Stack<T*>::Push(lua.L(), object);
-        lua_setglobal(lua.L(), name);
-    }
-
-    LuaState lua;
-};
+class EngineObjects : public script::testing::EngineScriptTest {};
 
 }  // namespace
 

@@ -37,6 +37,16 @@ TEST(LuaState, ModulesOfTheGameAreLoaded) {
     EXPECT_TRUE(Eval<bool>(lua, "package.loaded['cjson'] ~= nil and package.loaded['socket.core'] ~= nil"));
 }
 
+TEST(LuaState, SocketSwitchOffLeavesLuaSocketToTheScripts) {
+    script::LuaState::Options options;
+    options.openSocket = false;
+    LuaState lua(options);
+    EXPECT_TRUE(Eval<bool>(lua, "package.loaded['socket.core'] == nil and package.loaded['mime.core'] == nil"));
+    EXPECT_TRUE(Eval<bool>(lua, "package.loaded['cjson'] ~= nil and package.loaded['cjson.safe'] ~= nil"));
+    // Still there for a script that asks.
+    EXPECT_EQ(Eval<std::string>(lua, "type(require('socket.core').gettime)"), "function");
+}
+
 TEST(LuaState, MissingPbModuleWritesOneInfoLine) {
     ScopedLogCapture log;
     LuaState lua;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/core/SceneManager.h"
+#include "script/Bindings.h"
 #include "script/LuaState.h"
 #include "script/Stack.h"
 
@@ -28,5 +30,24 @@ inline std::string ErrorOf(LuaState& lua, const std::string& code) {
     }
     return "";
 }
+
+// A Lua state with the engine's classes bound, over an empty scene that is reset afterwards.
+class EngineScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::SceneManager::Reset();
+        BindEngine(lua.L());
+    }
+    void TearDown() override { engine::SceneManager::Reset(); }
+
+    // Sets a global to an object pushed from C++.
+    template <class T>
+    void SetGlobal(const char* name, T* object) {
+        Stack<T*>::Push(lua.L(), object);
+        lua_setglobal(lua.L(), name);
+    }
+
+    LuaState lua;
+};
 
 }  // namespace script::testing
