@@ -5,6 +5,7 @@
 #include "script/LuaFunction.h"
 #include "script/LuaState.h"
 
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,9 @@ public:
     static std::optional<std::string> DecryptUserDataStr(const std::string& str);
     // 32 lower-case hexadecimal digits.
     static std::string GetMD5(const std::string& input);
+    // Of the stream's content from its current position to its end; "" when reading fails
+    // before the end (a digest of part of the content would pass for the whole).
+    static std::string GetMD5(std::istream& stream);
     // The members of the new JSON object that differ from the old ("" when the texts are equal).
     // Throws std::invalid_argument when a text is not a JSON object.
     static std::string JsonParse(const std::string& oldtext, const std::string& context);

@@ -193,6 +193,8 @@ script::LuaTable GameHelper::GetFiles(const std::string& path, const std::string
 
 std::string GameHelper::GetMD5(const std::string& input) { return engine::Md5Hex(input); }
 
+std::string GameHelper::GetMD5(std::istream& stream) { return engine::Md5HexOfStream(stream); }
+
 std::string GameHelper::JsonParse(const std::string& oldtext, const std::string& context) {
     if (oldtext == context) {
         Debug::Log("Same");

@@ -57,10 +57,13 @@ void BindGameHelperUtility(lua_State* L) {
         .StaticMethod("ClearConsole", &G::ClearConsole)
         .StaticMethod("AddButtonCallback", &G::AddButtonCallback)
         .StaticMethod("ResetListener", &G::ResetListener)
-        // The tween stays on the C++ side until tweens have a script face of their own.
-        .StaticMethod("DONumber", [](engine::Text* text, int startValue, int endValue, float duration) {
-            G::DONumber(text, startValue, endValue, duration);
-        })
+        // The counting tween, or nil when there is no text to count in.
+        .StaticMethod("DONumber",
+                      [](engine::Text* text, int startValue, int endValue, float duration) -> std::optional<engine::Tween> {
+                          engine::Tween t = G::DONumber(text, startValue, endValue, duration);
+                          if (!t.core()) return std::nullopt;
+                          return t;
+                      })
         .StaticMethod("ReplaceSpace", &G::ReplaceSpace)
         .StaticMethod("GetScrollWheelAxis", &G::GetScrollWheelAxis);
 }

@@ -404,7 +404,21 @@ Object* AssetBundle::Pick(Slot& slot, const TypeInfo* type) {
 
 Object* AssetBundle::LoadAsset(const std::string& name, const TypeInfo* type) {
     Slot* slot = FindSlot(name);
-    if (!slot || slot->entry.type == "SceneAsset" || !EnsureLoaded(*slot)) return nullptr;
+    if (!slot) return nullptr;
+    const std::string key = Lower(name);
+    if (type && slot->entry.name != key) {
+        // A short name may fit several assets ("stone" for stone.mat and stone.png): with a
+        // type, the first of them that has an asset of that type, not just the first of them.
+        // (Full asset names are unique, so only short names need the search.)
+        const bool byFileName = Lower(FileName(slot->entry.path)) == key;
+        for (auto& s : slots_) {
+            const std::string shortName = byFileName ? FileName(s->entry.path) : Stem(s->entry.path);
+            if (Lower(shortName) != key || s->entry.type == "SceneAsset" || !EnsureLoaded(*s)) continue;
+            if (Object* o = Pick(*s, type)) return o;
+        }
+        return nullptr;
+    }
+    if (slot->entry.type == "SceneAsset" || !EnsureLoaded(*slot)) return nullptr;
     return Pick(*slot, type);
 }
 

@@ -34,11 +34,7 @@ std::string Md5Hex(std::string_view bytes) {
     return HexLower(digest, length);
 }
 
-std::string Md5HexOfFile(const std::filesystem::path& path) {
-    // A folder opens as a stream that reads nothing: it would pass as an empty file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return {};
-    std::ifstream in(path, std::ios::binary);
+std::string Md5HexOfStream(std::istream& in) {
     if (!in) return {};
     std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) return {};
@@ -48,12 +44,21 @@ std::string Md5HexOfFile(const std::filesystem::path& path) {
         const std::streamsize got = in.gcount();
         if (got > 0 && EVP_DigestUpdate(ctx.get(), buffer, static_cast<std::size_t>(got)) != 1) return {};
     }
-    // A read error (not the end of the file) means the digest would be of a part.
+    // A read error (not the end of the stream) means the digest would be of a part.
     if (in.bad()) return {};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
     return HexLower(digest, length);
+}
+
+std::string Md5HexOfFile(const std::filesystem::path& path) {
+    // A folder opens as a stream that reads nothing: it would pass as an empty file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return Md5HexOfStream(in);
 }
 
 } // namespace engine

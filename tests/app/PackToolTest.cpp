@@ -208,8 +208,9 @@ TEST_F(PackTool, BadArgumentsExitWithUsage) {
         const char* says;
     };
     const Case cases[] = {
-        {{}, "A subcommand is required"},
-        {{"frobnicate"}, ""},
+        {{}, "a subcommand is required (one of: bundles, zip)"},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, zip)"},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, zip)"},
         {{"bundles"}, "CONTENT_DIR is required"},
         {{"bundles", content.string()}, "OUT_DIR is required"},
         {{"bundles", (root / "missing").string(), (root / "out").string()}, "Directory does not exist"},

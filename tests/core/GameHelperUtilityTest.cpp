@@ -31,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using engine::GameObject;
@@ -232,6 +233,32 @@ TEST_F(GameHelperUtilityTest, Md5MatchesTheOpensslCommandLine) {
         EXPECT_EQ(GameHelper::GetMD5(input), expected);
     }
     EXPECT_EQ(GameHelper::GetMD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+TEST_F(GameHelperUtilityTest, Md5OfAStreamDigestsWhatIsLeftInIt) {
+    // Larger than one read piece, so the pieces must join up.
+    std::string content(150000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    Write(Path("md5.bin"), content);
+    const std::string whole = testsupport::OpensslMd5(Path("md5.bin"));
+    ASSERT_EQ(whole.size(), 32u);
+    {
+        std::ifstream file(Path("md5.bin"), std::ios::binary);
+        EXPECT_EQ(GameHelper::GetMD5(file), whole);
+    }
+    {
+        // From the current position on, as a stream handed over after its header was read.
+        std::ifstream file(Path("md5.bin"), std::ios::binary);
+        file.seekg(100);
+        EXPECT_EQ(GameHelper::GetMD5(file), GameHelper::GetMD5(content.substr(100)));
+    }
+    std::istringstream empty("");
+    EXPECT_EQ(GameHelper::GetMD5(empty), "d41d8cd98f00b204e9800998ecf8427e");
+    std::istringstream broken("abc");
+    broken.setstate(std::ios::badbit);
+    EXPECT_EQ(GameHelper::GetMD5(broken), "");
+    std::ifstream missing(Path("no-such-file.bin"), std::ios::binary);
+    EXPECT_EQ(GameHelper::GetMD5(missing), "");
 }
 
 TEST_F(GameHelperUtilityTest, JsonParseReportsTheNewMembersThatDiffer) {

@@ -71,6 +71,12 @@ TEST_F(AssetBundleTest, LoadsAssetsByNameAndType) {
     EXPECT_EQ(material->GetTexture("_MainTex"), tex->LoadAsset<Texture2D>("stone.png"));
     EXPECT_FLOAT_EQ(material->GetColor("_Color").g, 0.5f);
     EXPECT_EQ(tex->LoadAsset<AudioClip>("stone.png"), nullptr) << "wrong type";
+    // "stone" names both the material and the texture: a type picks the one that has it.
+    EXPECT_EQ(tex->LoadAsset<Texture2D>("stone"), tex->LoadAsset<Texture2D>("stone.png"));
+    EXPECT_NE(tex->LoadAsset<Texture2D>("stone"), nullptr);
+    EXPECT_EQ(tex->LoadAsset<Sprite>("stone"), tex->LoadAsset<Sprite>("stone.png"));
+    EXPECT_EQ(tex->LoadAsset("stone"), material) << "untyped: the first asset of that name";
+    EXPECT_EQ(tex->LoadAsset<AudioClip>("stone"), nullptr);
     EXPECT_EQ(tex->LoadAsset("none"), nullptr);
 
     AssetBundle* ui = AssetBundle::LoadFromFile(Path("ui"));
