@@ -131,8 +131,9 @@ constexpr int kFiles = 200;
 constexpr int kFileSize = 64 * 1024;
 
 peers::HttpPeer& Peer() {
-    static peers::HttpPeer* peer = new peers::HttpPeer();
-    return *peer;
+    // Destroyed at exit, which stops the server process with the benchmark.
+    static peers::HttpPeer peer;
+    return peer;
 }
 
 void BaselineCurlParallel(benchmark::State& state) {

@@ -45,7 +45,10 @@ void HttpDownLoadManager::StartStep() {
     std::lock_guard lock(mutex_);
     if (IsDoneLocked()) {
         isDownloading_ = false;
-        if (completedCallback) completedCallback();
+        // Once per batch: an empty batch reaches here on every one of the first start steps.
+        auto completed = std::move(completedCallback);
+        completedCallback = nullptr;
+        if (completed) completed();
         return;
     }
     if (needDownloadList.empty()) return;
@@ -81,7 +84,8 @@ void HttpDownLoadManager::Pause(bool b) {
     bool state;
     {
         std::lock_guard lock(mutex_);
-        isDownloading_ = !b;
+        // A batch that is already complete (an empty one) does not start downloading again.
+        isDownloading_ = !b && !IsDoneLocked();
         for (auto& [path, d] : downloadingList) d->Pause(b);
         report = pauseCallback;
         state = isDownloading_;

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using engine::Debug;
@@ -45,6 +47,47 @@ std::string CanonicalUrl(const std::string& url) {
     }
     curl_url_cleanup(u);
     return out;
+}
+
+// Transfer handles of finished downloads, kept for the next ones: a handle keeps its open
+// connections, so a batch from one server does not connect (and make the server start a
+// connection) once per file. A handle is used by one worker at a time and passed on whole.
+class IdleHandles {
+public:
+    CURL* Take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                CURL* easy = idle_.back();
+                idle_.pop_back();
+                curl_easy_reset(easy);  // options go, live connections stay
+                return easy;
+            }
+        }
+        return curl_easy_init();
+    }
+    void Give(CURL* easy) {
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_.size() < kKept) {
+                idle_.push_back(easy);
+                return;
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+
+private:
+    // A batch runs five at a time; a few more cover a second batch starting.
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex_;
+    std::vector<CURL*> idle_;
+};
+
+IdleHandles& Handles() {
+    // Process-long, like the transfers that use it; never torn down under a running worker.
+    static IdleHandles* handles = new IdleHandles();
+    return *handles;
 }
 
 } // namespace
@@ -99,6 +142,7 @@ bool HttpDownloader::WriteChunk(const char* data, std::size_t n) {
     }
     downloadLength_.fetch_add(static_cast<std::int64_t>(n));
     received_ += static_cast<std::int64_t>(n);
+    lastActivity_ = std::chrono::steady_clock::now();
     if (totalLength_ > 0) progress_.store(static_cast<float>(received_) / static_cast<float>(totalLength_));
     return true;
 }
@@ -127,6 +171,15 @@ std::size_t HttpDownloader::OnBody(char* d, std::size_t s, std::size_t c, void* 
     return n;
 }
 
+int HttpDownloader::OnProgress(void* context) {
+    // Called often while bytes arrive and about once a second while none do; never while
+    // the worker waits in a paused chunk, and the chunk after a pause renews the clock.
+    auto* self = static_cast<std::pair<HttpDownloader*, CURL*>*>(context)->first;
+    if (std::chrono::steady_clock::now() - self->lastActivity_ <= std::chrono::milliseconds(self->stallMs_)) return 0;
+    self->stalled_ = true;
+    return 1;
+}
+
 void HttpDownloader::Work() {
     auto fail = [this](const std::string& why) {
         if (!why.empty()) Debug::LogError(why);
@@ -143,7 +196,7 @@ void HttpDownloader::Work() {
         return;
     }
     if (totalLength_ >= 1) {
-        CURL* easy = curl_easy_init();
+        CURL* easy = Handles().Take();
         engine::CurlCommonOptions(easy);
         char errorBuffer[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(easy, CURLOPT_URL, remoteFilePath_.c_str());
@@ -154,10 +207,21 @@ void HttpDownloader::Work() {
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpDownloader::OnBody);
         std::pair<HttpDownloader*, CURL*> ctx{this, easy};
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
+        stallMs_ = std::max(1L, stallTimeoutMs.load());
+        lastActivity_ = std::chrono::steady_clock::now();
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                         +[](void* c, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return OnProgress(c); });
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ctx);
         CURLcode rc = curl_easy_perform(easy);
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_cleanup(easy);
+        // A transfer cut short (stopped, stalled, failed) may leave its connection mid-body;
+        // only a clean one is kept for reuse.
+        if (rc == CURLE_OK)
+            Handles().Give(easy);
+        else
+            curl_easy_cleanup(easy);
         if (code == 404)
             notFound_ = true;
         else if (code >= 400)
@@ -172,6 +236,10 @@ void HttpDownloader::Work() {
         }
         std::fclose(temp_);
         temp_ = nullptr;
+        if (stalled_) {
+            fail("Download failed:" + filePath_ + ": nothing received for " + std::to_string(stallMs_) + " ms");
+            return;
+        }
         if (rc != CURLE_OK && !stopped_) {
             // No (complete) answer at all: the attempt ends as incomplete.
             fail("Download failed:" + filePath_ + ": " + (errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)));

@@ -2,6 +2,7 @@
 // One file fetched over HTTP on a background thread of its own, into a temporary file that
 // is moved into place only when the expected number of bytes has arrived.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,10 @@ public:
     std::int64_t totalLength() const { return totalLength_; }
     bool isRunning() const { return isRunning_.load(); }
 
+    // A transfer that receives nothing for this long (time spent paused does not count) ends
+    // as incomplete instead of holding its worker for ever.
+    static inline std::atomic<long> stallTimeoutMs{30000};
+
     static inline const std::string Temporarysuffix = ".bmp";
     static inline int maxDownloadSize = 2048;
 
@@ -49,6 +54,8 @@ private:
     // Appends one chunk (waiting while paused); false when the worker must stop reading.
     bool WriteChunk(const char* data, std::size_t n);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* context);
+    // Nonzero ends the transfer: nothing has arrived for the stall time-out.
+    static int OnProgress(void* context);
 
     std::string filePath_;
     std::string realFilePath_;
@@ -72,4 +79,7 @@ private:
     bool httpError_ = false;
     bool notFound_ = false;
     bool fileError_ = false;
+    bool stalled_ = false;
+    long stallMs_ = 0;
+    std::chrono::steady_clock::time_point lastActivity_;
 };

@@ -230,20 +230,25 @@ void HttpRequest::PostPicture(const std::string& uri, std::vector<std::uint8_t> 
     SetTimeouts(easy, timeoutMs, uploadReadWriteTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, up->errorBuffer);
-    engine::CurlMulti::Instance().Add(easy, [up, postCallBack = std::move(postCallBack), callBackParam](CURL* e, CURLcode rc) {
+    engine::CurlMulti::Instance().Add(easy, [up, postCallBack = std::move(postCallBack),
+                                             callBackParam](CURL* e, CURLcode rc) mutable {
         long code = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
         std::string error = rc != CURLE_OK ? (up->errorBuffer[0] ? up->errorBuffer : curl_easy_strerror(rc)) : "";
+        bool answered = true;
         if (rc != CURLE_OK && code == 0) {
             // Never got to send the body: the connection or the request stream failed.
             Debug::LogError("[HttpClient GetRequestStreamCallback] Exception: " + error);
-            return;
-        }
-        if (rc != CURLE_OK || code >= 400) {
+            answered = false;
+        } else if (rc != CURLE_OK || code >= 400) {
             if (error.empty()) error = "The remote server returned an error: (" + std::to_string(code) + ").";
             Debug::LogError("[HttpClient RespCallback] Exception: err=" + error);
-            return;
+            answered = false;
         }
-        if (postCallBack) MainThreadActionQueue::Add([postCallBack, callBackParam] { postCallBack(callBackParam); });
+        // The callback leaves this thread inside the action, called or not: it may hold a
+        // script function, which must be released on the main thread.
+        MainThreadActionQueue::Add([postCallBack = std::move(postCallBack), callBackParam, answered] {
+            if (answered && postCallBack) postCallBack(callBackParam);
+        });
     });
 }

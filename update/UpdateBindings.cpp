@@ -76,5 +76,6 @@ void BindUpdate(lua_State* L) {
         .Method("Open", &DecompressedUI::Open)
         .Method("UpdateProgress", &DecompressedUI::UpdateProgress)
         .Method("Close", &DecompressedUI::Close)
+        .Method("ShowWindow", &DecompressedUI::ShowWindow)
         .Field("isOpen", &DecompressedUI::isOpen);
 }

@@ -2,8 +2,11 @@
 
 #include "core/MainThreadActionQueue.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/Hash.h"
 #include "engine/web/CurlMulti.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -21,9 +24,15 @@ namespace {
 // the worker forgets it as soon as the transfer has started.
 struct Download {
     std::string url, localPath, partPath, relativePath, md5, size;
+    int expectedSize = 0;
     std::FILE* file = nullptr;
+    std::int64_t received = 0;
     bool writeFailed = false;
     curl_off_t lastReported = -1;
+    // Driver thread only: when bytes last arrived, and whether the transfer was given up.
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    long stallMs = 0;
+    bool stalled = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<void(const NotiData&)> progress;
     CURL* easy = nullptr;
@@ -36,12 +45,22 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         d->writeFailed = true;
         return 0;
     }
+    d->received += static_cast<std::int64_t>(n);
     return n;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
     auto* d = static_cast<Download*>(user);
-    if (now == d->lastReported || now == 0) return 0;
+    // libcurl calls this about once a second even while nothing arrives.
+    const auto clock = std::chrono::steady_clock::now();
+    if (now == d->lastReported || now == 0) {
+        if (clock - d->lastActivity > std::chrono::milliseconds(d->stallMs)) {
+            d->stalled = true;
+            return 1;
+        }
+        return 0;
+    }
+    d->lastActivity = clock;
     d->lastReported = now;
     curl_off_t total = -1;
     curl_easy_getinfo(d->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
@@ -49,6 +68,29 @@ int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
         d->progress(NotiData(NotiConst::UPDATE_PROGRESS,
                              d->relativePath + "|" + std::to_string(now) + "|" + std::to_string(total)));
     return 0;
+}
+
+bool IsHexDigest(const std::string& s) {
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// Whether the bytes in the part file are the ones the caller asked for. Downloaded files
+// include scripts, so nothing that fails this is installed. Empty when the file may go in
+// place; otherwise the reason, which the scripts get after "FAILED|".
+std::string CheckDownloaded(const Download& d) {
+    if (d.expectedSize > 0 && d.received != d.expectedSize)
+        return d.relativePath + " failed its size check: expected " + std::to_string(d.expectedSize) + " bytes, got " +
+               std::to_string(d.received);
+    if (!IsHexDigest(d.md5)) return {};
+    // Read back in pieces: the file may be large, and its bytes are in the page cache.
+    std::string actual = engine::Md5HexOfFile(d.partPath);
+    if (actual.empty()) return d.relativePath + " failed its MD5 check: cannot read " + d.partPath;
+    std::string expected = d.md5;
+    std::transform(expected.begin(), expected.end(), expected.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (actual != expected)
+        return d.relativePath + " failed its MD5 check: expected " + d.md5 + ", got " + actual;
+    return {};
 }
 
 } // namespace
@@ -160,6 +202,7 @@ void UpdateManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     int size = std::stoi(evParams[4], &used, 10);
     if (used != evParams[4].size()) throw std::runtime_error("Input string was not in a correct format: " + evParams[4]);
     d->size = std::to_string(size);
+    d->expectedSize = size;
 
     CURLU* parsed = curl_url();
     CURLUcode bad = curl_url_set(parsed, CURLUPART_URL, d->url.c_str(), 0);
@@ -181,6 +224,8 @@ void UpdateManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     engine::CurlGlobalInit();
     CURL* easy = curl_easy_init();
     d->easy = easy;
+    d->stallMs = std::max(1L, stallTimeoutMs.load());
+    d->lastActivity = std::chrono::steady_clock::now();
     d->progress = [this](const NotiData& data) { Sync(data); };
     engine::CurlCommonOptions(easy);
     curl_easy_setopt(easy, CURLOPT_URL, d->url.c_str());
@@ -194,18 +239,28 @@ void UpdateManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     inFlight_.fetch_add(1);
     engine::CurlMulti::Instance().Add(easy, [d](CURL* e, CURLcode result) {
-        std::fclose(d->file);
+        // A failed close can mean the last bytes never reached the disk.
+        const bool closeFailed = std::fclose(d->file) != 0;
         d->file = nullptr;
         std::string error;
-        if (result != CURLE_OK)
+        if (d->stalled)
+            error = "Download stalled: nothing received for " + std::to_string(d->stallMs) + " ms";
+        else if (result != CURLE_OK)
             error = d->errorBuffer[0] ? d->errorBuffer : curl_easy_strerror(result);
-        else if (d->writeFailed)
+        else if (d->writeFailed || closeFailed)
             error = "Cannot write " + d->partPath;
+        if (error.empty()) {
+            error = CheckDownloaded(*d);
+            if (!error.empty()) Debug::LogError(error);
+        }
         std::error_code ec;
         if (error.empty()) {
             fs::rename(d->partPath, d->localPath, ec);
             if (ec) error = "Cannot write " + d->localPath + ": " + ec.message();
         }
+        if (error.empty() && !IsHexDigest(d->md5))
+            Debug::LogWarning("Installed " + d->relativePath + " without an MD5 check: \"" + d->md5 +
+                              "\" is not a 32-digit hexadecimal digest");
         if (!error.empty()) fs::remove(d->partPath, ec);
         curl_easy_cleanup(e);
         ThreadEvent ev = error.empty()

@@ -38,6 +38,10 @@ public:
     void Init(Callback<std::string> progressCallback, Callback<std::string> messageCallback,
               Callback<std::string> singleCompleteCallback);
     // Queues one download; returns at once. `md5` and `size` are echoed in the completion.
+    // Downloaded files include scripts, so they are checked before they go in place: the
+    // length when `size` > 0, the MD5 when `md5` is a 32-digit hexadecimal digest (either
+    // case). A file that fails stays out (the old one is kept) and the scripts get
+    // "FAILED|<relativePath> failed its ... check: expected ..., got ...".
     void BeginDownload(const std::string& url, const std::string& localPath, const std::string& relativePath,
                        const std::string& md5, int size);
     // Stops the worker (after the event it is handling) and forgets it.
@@ -49,6 +53,10 @@ public:
     Callback<std::string> onProgressCallback;
     Callback<std::string> onMessageCallback;
     Callback<std::string> onSingleCompleteCallback;
+
+    // A download that receives nothing for this long fails ("FAILED|Download stalled: ...")
+    // instead of keeping the scripts waiting for a report that never comes.
+    static inline std::atomic<long> stallTimeoutMs{30000};
 
     // Downloads started and not yet ended (for hosts that wait before quitting, and tests).
     static std::size_t DownloadsInFlight();

@@ -12,6 +12,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
 #include "engine/core/TypeInfo.h"
+#include "script/LuaState.h"
+#include "update/UpdateBindings.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/UpdatePaths.h"
 
@@ -194,5 +196,41 @@ TEST_F(AssetsUtilTest, ViewOpensUnderTheCanvasFromTheBuiltInResource) {
     view->Close();
     EXPECT_FALSE(view->isOpen);
     EXPECT_TRUE(log->Contains(LogLevel::Info, "DecompressedUI:Close"));
+    engine::Resources::UnloadAll();
+}
+
+TEST_F(AssetsUtilTest, ScriptsOpenTheViewAndShowItsDialog) {
+    engine::Ref<engine::GameObject> canvas = engine::GameObject::Create("Canvas");
+    engine::RegisterCoreTypes();
+    engine::RegisterUITypes();
+    fs::create_directories(dir.path() / "Resources/Update");
+    fs::copy_file(fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Resources/Update/DecompressedUI.json",
+                  dir.path() / "Resources/Update/DecompressedUI.json");
+    engine::Resources::SetRoot((dir.path() / "Resources").string());
+    engine::Resources::UnloadAll();
+    script::LuaState s;
+    BindUpdate(s.L());
+    s.DoString(R"(
+        local view = DecompressedUI.GetInstance()
+        opened = view:Open()
+        view:UpdateProgress(0.5)
+        view:ShowWindow("Retry", "Quit", "Not enough space", function() answer = "sure" end,
+                        function() answer = "cancel" end)
+    )");
+    lua_getglobal(s.L(), "opened");
+    EXPECT_TRUE(lua_toboolean(s.L(), -1));
+    lua_pop(s.L(), 1);
+    DecompressedUI* view = DecompressedUI::GetInstance();
+    ASSERT_TRUE(view->windowGO);
+    EXPECT_EQ(view->_go->transform()->parent(), canvas->transform());
+    EXPECT_EQ(view->barProgressText->text(), "50%");
+    auto* text = view->windowGO->transform()->Find("bg/Text")->gameObject()->GetComponent<engine::Text>();
+    EXPECT_EQ(text->text(), "Not enough space");
+    view->windowGO->transform()->Find("bg/Button_cancel")->gameObject()->GetComponent<engine::Button>()->Press();
+    lua_getglobal(s.L(), "answer");
+    EXPECT_STREQ(lua_tostring(s.L(), -1), "cancel");
+    lua_pop(s.L(), 1);
+    // The buttons hold the script's functions: they go with the view, before the state does.
+    view->Close();
     engine::Resources::UnloadAll();
 }

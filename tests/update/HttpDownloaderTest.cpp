@@ -179,6 +179,37 @@ TEST_F(DownloaderTest, CloseStopsAfterTheCurrentChunk) {
     EXPECT_FALSE(report.WaitFor(1, std::chrono::milliseconds(100)));
 }
 
+TEST_F(DownloaderTest, AStalledTransferEndsIncompleteButAPauseDoesNot) {
+    ScopedLogCapture log;
+    const long before = HttpDownloader::stallTimeoutMs.load();
+    HttpDownloader::stallTimeoutMs = 300;
+    // Paused for longer than the time-out, on a body that keeps coming: completes.
+    std::string steady = Peer().Url("/slow/40960/5");
+    auto paused = HttpDownloader::Create(steady, 40960);
+    Report pausedReport;
+    paused->Download([&](const std::string& p) { pausedReport.Add(p); });
+    ASSERT_TRUE(WaitUntil([&] { return paused->downloadLength() > 0; }));
+    paused->Pause(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    paused->Pause(false);
+    // A body whose next piece comes only after 3 s: given up.
+    std::string stalled = Peer().Url("/slow/4096/3000");
+    auto d = HttpDownloader::Create(stalled, 4096);
+    Report report;
+    d->Download([&](const std::string& p) { report.Add(p); });
+    const bool gaveUp = WaitUntil([&] {
+        return LoggedWithPrefix(*log, LogLevel::Error, "can not download full:" + stalled + ",");
+    }, std::chrono::seconds(10));
+    const bool completed = pausedReport.WaitFor(1);
+    HttpDownloader::stallTimeoutMs = before;
+    ASSERT_TRUE(gaveUp);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Download failed:" + stalled + ": nothing received for 300 ms"));
+    EXPECT_FALSE(d->isDone());
+    EXPECT_FALSE(report.WaitFor(1, std::chrono::milliseconds(50)));
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(ReadFile(paused->realFilePath()), peers::Pattern(40960));
+}
+
 TEST_F(DownloaderTest, GetLengthAsksTheServer) {
     ScopedLogCapture log;
     EXPECT_EQ(HttpDownloader::GetLength(Peer().Url("/size/12345")), 12345);
@@ -197,6 +228,18 @@ TEST(DownLoadManagerFigures, SizeStrings) {
                  {1024.0f, "1.0MB"},  {1536.0f, "1.5MB"}, {10291.2f, "10.1MB"}};
     for (const auto& c : cases) EXPECT_EQ(HttpDownLoadManager::SizeText(c.kb), c.text) << c.kb;
     EXPECT_EQ(HttpDownLoadManager::SizeText(2048.0f, "KB/S", "MB/S"), "2.0MB/S");
+}
+
+TEST_F(DownloaderTest, AnEmptyBatchCompletesOnceAndIsNotDownloading) {
+    HttpDownLoadManager manager;
+    int completed = 0;
+    std::vector<bool> pauses;
+    manager.StartDownload(HttpDownLoadManager::PathList{}, [&](bool b) { pauses.push_back(b); }, [&] { ++completed; });
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(pauses, std::vector<bool>{false});
+    EXPECT_TRUE(manager.IsDone());
+    EXPECT_FALSE(manager.isDownloading());
+    EXPECT_EQ(manager.GetDownloadedFilesNumStr(), "0/0");
 }
 
 TEST_F(DownloaderTest, BatchCompletesOnceWithFiguresAndAtMostFiveRunning) {

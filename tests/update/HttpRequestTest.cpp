@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <regex>
+#include <thread>
 
 using namespace updatetest;
 using engine::LogLevel;
@@ -125,6 +129,33 @@ TEST_F(HttpRequestTest, UploadFailuresAreOnlyLogged) {
     EXPECT_TRUE(LoggedWithPrefix(*log, LogLevel::Error, "[HttpClient RespCallback] Exception: err="));
     for (int i = 0; i < 5; ++i) MainThreadActionQueue::Process();
     EXPECT_FALSE(called);
+}
+
+TEST_F(HttpRequestTest, UploadCallbacksAreReleasedOnTheMainThread) {
+    // A script's callback is a Lua function: dropping it off the main thread would touch the
+    // Lua state from a transfer thread. This stand-in notes where it is dropped.
+    struct Probe {
+        std::thread::id main = std::this_thread::get_id();
+        std::atomic<int>* offMain;
+        ~Probe() {
+            if (std::this_thread::get_id() != main) offMain->fetch_add(1);
+        }
+    };
+    std::atomic<int> offMain{0};
+    const std::string urls[] = {"http://127.0.0.1:1/upload", Peer().Url("/status/500"), Peer().Url("/upload")};
+    std::vector<std::weak_ptr<Probe>> probes;
+    int answers = 0;
+    for (const std::string& url : urls) {
+        auto probe = std::make_shared<Probe>();
+        probe->offMain = &offMain;
+        probes.push_back(probe);
+        HttpRequest::PostPicture(url, {1, 2, 3}, [probe, &answers](const std::string&) { ++answers; }, "p");
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(probes.begin(), probes.end(), [](const auto& p) { return p.expired(); });
+    }));
+    EXPECT_EQ(offMain.load(), 0);
+    EXPECT_EQ(answers, 1);
 }
 
 TEST(HttpRequestTls, CertificatesAreValidated) {

@@ -1,6 +1,7 @@
 #include "update/UpdateManager.h"
 
 #include "engine/log/Debug.h"
+#include "engine/platform/Hash.h"
 #include "tests/update/UpdateTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ protected:
 TEST_F(UpdateManagerTest, RequestBeforeInitWaitsThenReportsProgressAndCompletion) {
     auto* um = UpdateManager::GetInstance();
     std::string local = (dir.path() / "hot/Lua/Demo/Update.lua").string();
-    um->BeginDownload(Peer().Url("/size/100000"), local, "Lua/Demo/Update.lua", "d41d8cd98f00b204e9800998ecf8427e", 100000);
+    const std::string md5 = engine::Md5Hex(peers::Pattern(100000));
+    um->BeginDownload(Peer().Url("/size/100000"), local, "Lua/Demo/Update.lua", md5, 100000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     MainThreadActionQueue::Process();
     EXPECT_FALSE(fs::exists(local));
@@ -66,7 +68,7 @@ TEST_F(UpdateManagerTest, RequestBeforeInitWaitsThenReportsProgressAndCompletion
     ASSERT_TRUE(PumpUntil([&] { return seen.Count('c') + seen.Count('m') > 0; }));
     EXPECT_FALSE(seen.offMain);
     EXPECT_EQ(seen.Count('m'), 0u);
-    ASSERT_EQ(seen.reports.back(), (std::pair<char, std::string>{'c', "Lua/Demo/Update.lua|d41d8cd98f00b204e9800998ecf8427e|100000"}));
+    ASSERT_EQ(seen.reports.back(), (std::pair<char, std::string>{'c', "Lua/Demo/Update.lua|" + md5 + "|100000"}));
     EXPECT_EQ(ReadFile(local), peers::Pattern(100000));
     // Progress texts are "relativePath|received|total", received growing to the total.
     long long last = 0;
@@ -179,4 +181,84 @@ TEST_F(UpdateManagerTest, OnFinishStopsTakingRequests) {
     EXPECT_FALSE(fs::exists(dir.path() / "later"));
     um->Init(seen.Make('p'), seen.Make('m'), seen.Make('c'));
     ASSERT_TRUE(PumpUntil([&] { return seen.Count('c') == 1; }));
+}
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+TEST_F(UpdateManagerTest, DownloadsAreCheckedBeforeTheyGoInPlace) {
+    const std::size_t n = 70000;
+    const std::string body = peers::Pattern(n);
+    const std::string real = engine::Md5Hex(body);
+    const std::string wrong = engine::Md5Hex("another file");
+    const int size = static_cast<int>(n);
+    struct Case {
+        const char* name;
+        std::string md5;
+        int size;
+        bool installed;
+        std::string failure;  // the text after "FAILED|" when not installed
+        bool unchecked;       // a warning says the file went in without a digest check
+    } cases[] = {
+        {"match", real, size, true, "", false},
+        {"upper", Upper(real), size, true, "", false},
+        {"nosize", real, 0, true, "", false},
+        {"empty", "", size, true, "", true},
+        {"notdigest", "g" + real.substr(1), size, true, "", true},
+        {"mismatch", wrong, size, false, "mismatch failed its MD5 check: expected " + wrong + ", got " + real, false},
+        {"short", real, size + 1, false,
+         "short failed its size check: expected " + std::to_string(n + 1) + " bytes, got " + std::to_string(n), false},
+        {"long", "", size - 1, false,
+         "long failed its size check: expected " + std::to_string(n - 1) + " bytes, got " + std::to_string(n), false},
+    };
+    auto* um = UpdateManager::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        ScopedLogCapture log;
+        um->Init(seen.Make('p'), seen.Make('m'), seen.Make('c'));
+        const std::string local = (dir.path() / "Lua" / (std::string(c.name) + ".lua")).string();
+        WriteFile(local, "return 'the version before'");
+        um->BeginDownload(Peer().Url("/size/" + std::to_string(n)), local, c.name, c.md5, c.size);
+        ASSERT_TRUE(PumpUntil([&] { return seen.Count('c') + seen.Count('m') > 0; }));
+        EXPECT_FALSE(fs::exists(local + ".part"));
+        if (c.installed) {
+            EXPECT_EQ(seen.Count('m'), 0u);
+            EXPECT_EQ(seen.reports.back().second, std::string(c.name) + "|" + c.md5 + "|" + std::to_string(c.size));
+            EXPECT_EQ(ReadFile(local), body);
+        } else {
+            EXPECT_EQ(seen.Count('c'), 0u);
+            EXPECT_EQ(seen.reports.back().second, "FAILED|" + c.failure);
+            EXPECT_EQ(ReadFile(local), "return 'the version before'");
+            EXPECT_TRUE(log->Contains(LogLevel::Error, c.failure));
+        }
+        EXPECT_EQ(LoggedWithPrefix(*log, LogLevel::Warning, "Installed " + std::string(c.name) + " without an MD5 check"),
+                  c.unchecked);
+    }
+}
+
+TEST_F(UpdateManagerTest, AStalledDownloadFailsAndKeepsTheOldFile) {
+    auto* um = UpdateManager::GetInstance();
+    const long before = UpdateManager::stallTimeoutMs.load();
+    UpdateManager::stallTimeoutMs = 300;
+    Seen seen;
+    um->Init(seen.Make('p'), seen.Make('m'), seen.Make('c'));
+    const std::string local = (dir.path() / "stalled.lua").string();
+    WriteFile(local, "return 'the version before'");
+    // The first piece comes at once, the next only after 3 s.
+    um->BeginDownload(Peer().Url("/slow/4096/3000"), local, "stalled.lua", "", 4096);
+    const bool reported = PumpUntil([&] { return seen.Count('c') + seen.Count('m') > 0; }, std::chrono::seconds(10));
+    UpdateManager::stallTimeoutMs = before;
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(seen.Count('c'), 0u);
+    const std::string message = seen.reports.back().second;
+    EXPECT_EQ(message, "FAILED|Download stalled: nothing received for 300 ms");
+    EXPECT_EQ(ReadFile(local), "return 'the version before'");
+    EXPECT_FALSE(fs::exists(local + ".part"));
 }
