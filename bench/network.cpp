@@ -2,9 +2,12 @@
 // against a plain C++ client that reads the same stream with blocking reads and only counts frames.
 //   NetworkThroughput/BaselineBlockingClient/<body bytes>
 //   NetworkThroughput/FrameworkToLuaHook/<body bytes>
+//   NetworkThroughput/LuaHookCallsOnly/<body bytes>: the same hook called straight from C++ with
+//     no socket and no queue, the floor that the pump can approach.
 #include "network/Asio.h" // first: see there
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/demo-server/DemoServer.h"
@@ -70,21 +73,24 @@ void BaselineBlockingClient(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
 }
 
-void FrameworkToLuaHook(benchmark::State& state) {
-    auto bodySize = static_cast<std::uint16_t>(state.range(0));
-    engine::LogLevel oldLevel = engine::Debug::MinLevel();
-    engine::Debug::SetMinLevel(engine::LogLevel::Error);
-    script::LuaState lua;
-    BindNetwork(lua.L());
-    lua.DoString(R"(
+// The script side of every pump benchmark: counts messages and body bytes.
+constexpr const char* kCountingHook = R"(
         Network = Network or {}
         received, bytes = 0, 0
         function Network.OnReceivedMessage(op, body)
             received = received + 1
             bytes = bytes + #body
         end
-        function Received() return received end
-    )");
+)";
+
+void FrameworkToLuaHook(benchmark::State& state) {
+    auto bodySize = static_cast<std::uint16_t>(state.range(0));
+    engine::LogLevel oldLevel = engine::Debug::MinLevel();
+    engine::Debug::SetMinLevel(engine::LogLevel::Error);
+    script::LuaState lua;
+    BindNetwork(lua.L());
+    lua.DoString(kCountingHook);
+    lua.DoString("function Received() return received end");
     auto hooks = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [&] { return &lua; }});
     hooks->ResolveReceive(lua);
     script::LuaFunction receivedCount = lua.GetFunction("Received");
@@ -114,9 +120,28 @@ void FrameworkToLuaHook(benchmark::State& state) {
     engine::Debug::SetMinLevel(oldLevel);
 }
 
+void LuaHookCallsOnly(benchmark::State& state) {
+    auto bodySize = static_cast<std::size_t>(state.range(0));
+    script::LuaState lua;
+    lua.DoString(kCountingHook);
+    LuaNetworkHooks hooks(LuaNetworkHooks::Source{[] { return true; }, [&] { return &lua; }});
+    hooks.ResolveReceive(lua);
+    std::vector<std::uint8_t> body(bodySize);
+    demoserver::FillPushBody(0, body.data(), body.size());
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kMessages; ++i) {
+            // Distinct bodies, as pushed (the index leads), without paying for a full fill.
+            demoserver::FillPushBody(i, body.data(), std::min<std::size_t>(4, body.size()));
+            hooks.OnReceivedMessage(demoserver::kPushN, reinterpret_cast<const char*>(body.data()), body.size());
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
+}
+
 } // namespace
 
 BENCHMARK(BaselineBlockingClient)->Name("NetworkThroughput/BaselineBlockingClient")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameworkToLuaHook)->Name("NetworkThroughput/FrameworkToLuaHook")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaHookCallsOnly)->Name("NetworkThroughput/LuaHookCallsOnly")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,9 +1,12 @@
 // Fuzzes the reassembly of server frames: any byte stream, cut anywhere, must give the same
 // frames as the stream fed whole, never hold more than one incomplete frame, and never crash.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "network/FrameCodec.h"
@@ -16,19 +19,27 @@ struct Result {
     std::size_t buffered = 0;
 };
 
+// Bodies are kept as views and copied only in the cut callback, as the socket's read loop does:
+// a view that did not last until then would show up as a different frame.
 Result FeedInPieces(const std::uint8_t* data, std::size_t size, const std::vector<std::size_t>& cuts) {
     Result r;
     FrameReassembler reassembler;
-    auto onFrame = [&](std::uint16_t op, const char* body, std::size_t n) { r.frames.emplace_back(op, std::string(body, n)); };
+    std::vector<std::pair<std::uint16_t, std::string_view>> views;
+    auto onFrame = [&](std::uint16_t op, const char* body, std::size_t n) { views.emplace_back(op, std::string_view(body, n)); };
+    auto onCut = [&] {
+        for (const auto& [op, body] : views) r.frames.emplace_back(op, std::string(body));
+        views.clear();
+    };
     std::size_t pos = 0;
     for (std::size_t cut : cuts) {
         if (!r.ok) break;
         std::size_t piece = std::min(cut, size - pos);
-        r.ok = reassembler.Feed(data + pos, piece, onFrame);
+        r.ok = reassembler.Feed(data + pos, piece, onFrame, onCut);
         pos += piece;
         if (reassembler.Buffered() > 65536) std::abort();
     }
-    if (r.ok && pos < size) r.ok = reassembler.Feed(data + pos, size - pos, onFrame);
+    if (r.ok && pos < size) r.ok = reassembler.Feed(data + pos, size - pos, onFrame, onCut);
+    if (!views.empty()) std::abort(); // every Feed ends with its cut callback
     r.buffered = reassembler.Buffered();
     return r;
 }

@@ -17,6 +17,7 @@ public:
     virtual bool PrepareReceive() = 0;
     // Whether received messages have somewhere to go; messages taken while not are discarded.
     virtual bool CanReceive() = 0;
+    // The body is valid during the call, until the hook pumps messages again.
     virtual void OnReceivedMessage(std::uint16_t op, const char* body, std::size_t size) = 0;
     virtual void OnConnected(const std::string& ip, int port) = 0;
     virtual void OnDisconnect(const std::string& ip, int port, DisType disType, const std::string& text) = 0;

@@ -1,5 +1,7 @@
 #include "network/NetworkManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -70,26 +72,81 @@ void NetworkManager::Update(float deltaTime) {
     ProcessMessage();
 }
 
+namespace {
+
+// The clock is read again after twice as many messages whenever the last stretch between two
+// reads took less than this, and after every message otherwise: a fast stream reads the clock
+// rarely, a slow hook as often as before, and the overrun past the budget stays well under 1 ms.
+constexpr auto kQuickStretch = std::chrono::microseconds(100);
+constexpr std::size_t kMaxStride = 64;
+// Buffers grown larger than this by a flood are let go once their batch has been pumped.
+constexpr std::size_t kKeptBytes = 4 << 20;
+constexpr std::size_t kKeptRecords = kKeptBytes / 64;
+
+} // namespace
+
 void NetworkManager::ProcessMessage() {
     std::size_t n;
     {
         std::lock_guard lock(queueLock_);
         if (pendingConnects_ > 0) return;
-        n = msgQueue_.size();
+        SyncClearLocked();
+        n = BatchLeft() + incoming_.records.size();
     }
+    if (n == 0) return;
+    using clock = std::chrono::steady_clock;
     long preMs = ProfilerTools::FrameElapsedMS();
     auto hooks = hooks_;
+    std::size_t stride = 1;
+    std::size_t sinceCheck = 0;
+    auto lastCheck = clock::now();
     for (std::size_t i = 0; i < n; ++i) {
-        Network::ProtoMessage message;
-        {
-            std::lock_guard lock(queueLock_);
-            if (msgQueue_.empty()) return;
-            message = std::move(msgQueue_.front().message);
-            msgQueue_.pop_front();
-        }
-        if (hooks->CanReceive()) hooks->OnReceivedMessage(message.op, message.data.data(), message.data.size());
+        if (BatchLeft() == 0 && !Refill()) return;
+        // A connect emptied the queue meanwhile: the next pump drops what is left of the batch.
+        if (clears_.load(std::memory_order_relaxed) != batchClears_) return;
+        const Record record = batch_.records[next_++];
+        batchLeft_.store(BatchLeft(), std::memory_order_relaxed);
+        // The body stays valid during the call unless the hook itself pumps again.
+        if (hooks->CanReceive()) hooks->OnReceivedMessage(record.op, batch_.bytes.data() + record.offset, record.size);
+        if (++sinceCheck < stride) continue;
         if (ProfilerTools::CheckCostTimeOverflow(preMs, ProfilerTools::kNetWorkCPUTimeMs)) return;
+        auto now = clock::now();
+        stride = now - lastCheck < kQuickStretch ? std::min(stride * 2, kMaxStride) : 1;
+        lastCheck = now;
+        sinceCheck = 0;
     }
+}
+
+void NetworkManager::SyncClearLocked() {
+    std::uint32_t clears = clears_.load(std::memory_order_relaxed);
+    if (clears == batchClears_) return;
+    batch_.Clear();
+    next_ = 0;
+    batchClears_ = clears;
+    batchLeft_.store(0, std::memory_order_relaxed);
+}
+
+bool NetworkManager::Refill() {
+    // The drained batch's buffers take the place of the incoming ones; a flood's are let go.
+    if (batch_.bytes.capacity() > kKeptBytes) std::string().swap(batch_.bytes);
+    if (batch_.records.capacity() > kKeptRecords) std::vector<Record>().swap(batch_.records);
+    batch_.Clear();
+    next_ = 0;
+    std::lock_guard lock(queueLock_);
+    if (pendingConnects_ > 0) return false;
+    SyncClearLocked();
+    if (incoming_.records.empty()) return false;
+    std::swap(batch_, incoming_);
+    incoming_.firstSeq = lastSeq_ + 1;
+    batchLeft_.store(batch_.records.size(), std::memory_order_relaxed);
+    return true;
+}
+
+void NetworkManager::AppendLocked(std::uint16_t op, const char* body, std::size_t size) {
+    if (incoming_.records.empty()) incoming_.firstSeq = lastSeq_ + 1;
+    incoming_.records.push_back(Record{incoming_.bytes.size(), static_cast<std::uint32_t>(size), op});
+    incoming_.bytes.append(body, size);
+    ++lastSeq_;
 }
 
 void NetworkManager::SendConnect(const std::string& ip, int port) {
@@ -145,7 +202,10 @@ void NetworkManager::OnDestory() {
 void NetworkManager::OnConnected(const std::string& ip, int port) {
     {
         std::lock_guard lock(queueLock_);
-        msgQueue_.clear();
+        incoming_.Clear();
+        incoming_.firstSeq = lastSeq_ + 1;
+        clears_.fetch_add(1, std::memory_order_relaxed);
+        batchLeft_.store(0, std::memory_order_relaxed);
         ++pendingConnects_;
     }
     MainThreadActionQueue::Add([this, ip, port] {
@@ -161,22 +221,24 @@ void NetworkManager::OnConnected(const std::string& ip, int port) {
 
 void NetworkManager::OnReceivedMessage(std::uint16_t op, std::string bytes) {
     std::lock_guard lock(queueLock_);
-    msgQueue_.push_back(Queued{++lastSeq_, Network::ProtoMessage(op, std::move(bytes))});
+    AppendLocked(op, bytes.data(), bytes.size());
 }
 
-void NetworkManager::OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) {
+void NetworkManager::OnReceivedFrames(const ReceivedFrame* frames, std::size_t count) {
     std::lock_guard lock(queueLock_);
-    for (auto& m : messages) msgQueue_.push_back(Queued{++lastSeq_, std::move(m)});
+    for (std::size_t i = 0; i < count; ++i) AppendLocked(frames[i].op, frames[i].body, frames[i].size);
 }
 
 int NetworkManager::GetQueueCount() const {
     std::lock_guard lock(queueLock_);
-    return static_cast<int>(msgQueue_.size());
+    return static_cast<int>(batchLeft_.load(std::memory_order_relaxed) + incoming_.records.size());
 }
 
 bool NetworkManager::HasMessagesUpTo(std::uint64_t mark) const {
     std::lock_guard lock(queueLock_);
-    return !msgQueue_.empty() && msgQueue_.front().seq <= mark;
+    if (clears_.load(std::memory_order_relaxed) == batchClears_ && BatchLeft() > 0)
+        return batch_.firstSeq + next_ <= mark;
+    return !incoming_.records.empty() && incoming_.firstSeq <= mark;
 }
 
 void NetworkManager::OnDisconnect(const std::string& ip, int port, DisType disType, const std::string& errorString) {

@@ -3,13 +3,14 @@
 // "host:port"), sends frames, queues received messages and pumps them into the script hook
 // "Network.OnReceivedMessage" on the main thread within the frame budget, reports connects and
 // disconnects, and polls the device's reachability every 3 seconds.
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Callback.h"
 #include "network/DisType.h"
@@ -29,6 +30,8 @@ public:
     void Update(float deltaTime);
     // Hands queued messages to the scripts in arrival order until the pump has spent 10 ms or
     // the frame 33 ms; the rest wait for the next frame. A hook error leaves with the error.
+    // The clock is read after the first message and then every few messages, as few as keep
+    // the overrun past the budget to a fraction of a millisecond.
     void ProcessMessage();
 
     void SendConnect(const std::string& ip, int port);
@@ -40,7 +43,7 @@ public:
     // From SocketClient, on a socket completion thread.
     void OnConnected(const std::string& ip, int port) override;
     void OnReceivedMessage(std::uint16_t op, std::string bytes) override;
-    void OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) override;
+    void OnReceivedFrames(const ReceivedFrame* frames, std::size_t count) override;
     // From SocketClient: at once for Initiative, otherwise on the main thread after every
     // message received before the break has reached the scripts.
     void OnDisconnect(const std::string& ip, int port, DisType disType, const std::string& errorString);
@@ -66,11 +69,21 @@ public:
 private:
     NetworkManager();
 
-    // Held by value: the framework receives only ProtoMessages, and a flood should not cost
-    // an allocation per message beyond its body.
-    struct Queued {
-        std::uint64_t seq;
-        Network::ProtoMessage message;
+    // Received messages, stored without an allocation per message: records in arrival order and
+    // their bodies end to end in one buffer. Both buffers are reused from batch to batch.
+    struct Record {
+        std::size_t offset;
+        std::uint32_t size;
+        std::uint16_t op;
+    };
+    struct Batch {
+        std::vector<Record> records;
+        std::string bytes;
+        std::uint64_t firstSeq = 0; // sequence number of records[0]
+        void Clear() {
+            records.clear();
+            bytes.clear();
+        }
     };
 
     static std::string Key(const std::string& ip, int port) { return ip + ":" + std::to_string(port); }
@@ -80,11 +93,30 @@ private:
 
     std::shared_ptr<NetworkHooks> hooks_;
 
-    // msgQueue and its lock; seq numbers let a disconnect report wait for the messages before it.
+    // Called with queueLock_ held.
+    void AppendLocked(std::uint16_t op, const char* body, std::size_t size);
+    // Called with queueLock_ held: forgets the main thread's batch after a connect emptied the queue.
+    void SyncClearLocked();
+    // Main thread: moves everything queued into batch_ under one lock. False when nothing may be pumped.
+    bool Refill();
+    std::size_t BatchLeft() const { return batch_.records.size() - next_; }
+
+    // msgQueue is incoming_ plus what the pump has taken out but not yet handed over (batch_ from
+    // next_ on); queueLock_ guards incoming_ and the fields after it. Sequence numbers let a
+    // disconnect report wait for the messages before it.
     mutable std::mutex queueLock_;
-    std::deque<Queued> msgQueue_;
+    Batch incoming_;
     std::uint64_t lastSeq_ = 0;
     // Connected reports queued but not yet run: messages wait behind them, so the scripts hear
     // of the connection (and the receive hook is resolved) before its first message.
     int pendingConnects_ = 0;
+    // Counts the emptyings at connects; changed under queueLock_, read by the pump without it.
+    std::atomic<std::uint32_t> clears_{0};
+
+    // Main thread only.
+    Batch batch_;
+    std::size_t next_ = 0;
+    std::uint32_t batchClears_ = 0;
+    // BatchLeft() for GetQueueCount from any thread.
+    std::atomic<std::size_t> batchLeft_{0};
 };

@@ -22,7 +22,7 @@ struct SocketClient::Connection {
     asio::ip::tcp::resolver resolver;
     std::vector<std::uint8_t> byteBuffer;
     FrameReassembler readStream;
-    std::vector<Network::ProtoMessage> received; // frames of the current read, reused
+    std::vector<ReceivedFrame> received; // frames of the current read, reused
     bool connected = false; // guarded by SocketClient::mutex_
     // The stream lock: shared by a write and by starting a read, which may overlap, exclusive
     // for closing, so the descriptor never closes under a running write.
@@ -210,12 +210,15 @@ void SocketClient::OnReadCompleted(const std::shared_ptr<Connection>& conn, cons
             try {
                 auto& received = conn->received;
                 received.clear();
-                bool ok = conn->readStream.Feed(conn->byteBuffer.data(), bytesRead,
-                                                [&received](std::uint16_t op, const char* body, std::size_t size) {
-                                                    received.emplace_back(op, std::string(body, size));
-                                                });
-                if (!received.empty()) sink_.OnReceivedMessages(received);
-                received.clear();
+                bool ok = conn->readStream.Feed(
+                    conn->byteBuffer.data(), bytesRead,
+                    [&received](std::uint16_t op, const char* body, std::size_t size) {
+                        received.push_back(ReceivedFrame{op, body, size});
+                    },
+                    [this, &received] {
+                        if (!received.empty()) sink_.OnReceivedFrames(received.data(), received.size());
+                        received.clear();
+                    });
                 if (ok)
                     BeginRead(conn);
                 else
@@ -270,6 +273,10 @@ void SocketClient::Report(DisconnectCall call, const std::string& ip, int port, 
     call(ip, port, disType, std::string(DisTypeName(disType)) + ":" + msg);
 }
 
+void SocketClient::SetSendTimeout(std::chrono::milliseconds timeout) { sendTimeoutMs_ = timeout.count(); }
+
+std::chrono::milliseconds SocketClient::SendTimeout() const { return std::chrono::milliseconds(sendTimeoutMs_.load()); }
+
 void SocketClient::SendMessage(int op, std::string_view msg) {
     if (msg.size() > FrameCodec::kMaxBodySize) {
         engine::Debug::LogError("SendMessage refused: a body of " + std::to_string(msg.size()) +
@@ -277,25 +284,37 @@ void SocketClient::SendMessage(int op, std::string_view msg) {
                                 std::to_string(FrameCodec::kMaxBodySize) + "), op " + std::to_string(op));
         return;
     }
-    std::lock_guard writing(writeMutex_);
     std::shared_ptr<Connection> conn;
+    std::string failure;
     {
-        std::lock_guard lock(mutex_);
-        if (!client_ || !client_->connected) return;
-        conn = client_;
+        std::lock_guard writing(writeMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            if (!client_ || !client_->connected) return;
+            conn = client_;
+        }
+        // Not under mutex_: a slow write must not hold up the read loop.
+        std::shared_lock stream(conn->streamMutex);
+        if (conn->closed) return;
+        FrameCodec::Encode(static_cast<std::uint16_t>(op & 0xffff), msg, writeStream_);
+        try {
+            WriteAll(*conn, writeStream_.data(), writeStream_.size());
+            return;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
     }
-    // Not under mutex_: a slow write must not hold up the read loop.
-    std::shared_lock stream(conn->streamMutex);
-    if (conn->closed) return;
-    FrameCodec::Encode(static_cast<std::uint16_t>(op & 0xffff), msg, writeStream_);
-    WriteAll(*conn, writeStream_.data(), writeStream_.size());
+    // Outside the stream lock, which closing takes exclusively. A partial frame may be on the
+    // wire, so nothing more can be sent on this connection: it ends, and the caller hears why.
+    CloseIfCurrent(conn, DisType::Exception, failure);
+    throw std::runtime_error(failure);
 }
 
 // Called with the stream lock shared. The socket is non-blocking (its reads are asynchronous), so the
 // synchronous write waits for room itself, up to the send time-out.
 void SocketClient::WriteAll(Connection& conn, const std::uint8_t* data, std::size_t size) {
     using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    auto deadline = clock::now() + SendTimeout();
     std::size_t written = 0;
     while (written < size) {
         std::error_code ec;
@@ -305,10 +324,10 @@ void SocketClient::WriteAll(Connection& conn, const std::uint8_t* data, std::siz
             continue;
         }
         if (ec != asio::error::would_block && ec != asio::error::try_again && ec != asio::error::interrupted)
-            throw std::system_error(ec, "Send failed");
+            throw std::runtime_error("Send failed: " + ec.message());
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0) throw std::runtime_error("Send failed: timed out");
         pollfd pfd{conn.socket.native_handle(), POLLOUT, 0};
-        ::poll(&pfd, 1, static_cast<int>(left));
+        ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One TCP connection to the game server: asynchronous connect and read loop on the socket
 // completion threads, reassembly of frames, synchronous writes from the main thread.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +12,14 @@
 #include <vector>
 
 #include "network/DisType.h"
-#include "network/ProtoMessage.h"
+
+// One frame cut from the stream; the body points into the connection's buffers and is valid
+// only during the call that receives it.
+struct ReceivedFrame {
+    std::uint16_t op;
+    const char* body;
+    std::size_t size;
+};
 
 // Where a connection reports; NetworkManager in the game, a recorder in tests.
 // Every call comes from a socket completion thread. A report already on its way may still arrive
@@ -20,10 +29,11 @@ public:
     virtual ~SocketSink() = default;
     virtual void OnConnected(const std::string& ip, int port) = 0;
     virtual void OnReceivedMessage(std::uint16_t op, std::string bytes) = 0;
-    // Every frame cut from one read, in order, so a sink can queue them under one lock.
-    // The messages may be moved from.
-    virtual void OnReceivedMessages(std::vector<Network::ProtoMessage>& messages) {
-        for (auto& m : messages) OnReceivedMessage(m.op, std::move(m.data));
+    // Every frame cut from one read, in order, so a sink can queue them under one lock and copy
+    // each body once.
+    virtual void OnReceivedFrames(const ReceivedFrame* frames, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            OnReceivedMessage(frames[i].op, std::string(frames[i].body, frames[i].size));
     }
 };
 
@@ -48,8 +58,14 @@ public:
     // still open on this client is closed first, silently, and delivers nothing more.
     void SendConnect(const std::string& ip, int port, DisconnectCall disconnectCall);
     // Writes one frame synchronously (op's low 16 bits). A body over 65533 bytes is refused with
-    // an error line; a client that is not connected sends nothing. A failed write throws.
+    // an error line; a client that is not connected sends nothing. A failed write (an error of
+    // the socket, or no room within the send time-out) throws "Send failed: ...", and since part
+    // of a frame may be on the wire the connection is closed with Exception and that text.
     void SendMessage(int op, std::string_view msg);
+
+    // The send time-out of this client's writes; kSendTimeoutMs unless changed (tests).
+    void SetSendTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds SendTimeout() const;
     // Ends the connection (if any) and reports "<DisType>:<msg>" through disconnectCall.
     void Close(DisType disType, const std::string& msg);
 
@@ -87,4 +103,5 @@ private:
     // Serialises senders around writeStream_, so frames never interleave.
     std::mutex writeMutex_;
     std::vector<std::uint8_t> writeStream_;
+    std::atomic<std::int64_t> sendTimeoutMs_{kSendTimeoutMs};
 };

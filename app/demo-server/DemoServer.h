@@ -12,6 +12,7 @@
 #include "network/Asio.h"
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,17 @@ inline std::string PushRequest(std::uint32_t count, std::uint16_t bodySize = 16)
 
 // Body of pushed frame `index`: what a client can check a received frame against.
 inline void FillPushBody(std::uint32_t index, std::uint8_t* out, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>((index + i) & 0xff);
+    // Copied from a ramp of every byte value, so the server is not what a benchmark measures.
+    static const std::vector<std::uint8_t> ramp = [] {
+        std::vector<std::uint8_t> r(256 + 65536);
+        for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(i & 0xff);
+        return r;
+    }();
+    if (size <= 65536) {
+        std::memcpy(out, ramp.data() + (index & 0xff), size);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>((index + i) & 0xff);
+    }
     if (size >= 4) {
         out[0] = static_cast<std::uint8_t>(index >> 24);
         out[1] = static_cast<std::uint8_t>(index >> 16);

@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "network/FrameCodec.h"
@@ -151,6 +152,50 @@ TEST(FrameReassembler, RandomSplitsWithFixedSeedKeepEveryFrame) {
         ASSERT_EQ(f.frames.size(), sent.size()) << "round " << round;
         EXPECT_TRUE(f.frames == sent) << "round " << round;
         EXPECT_EQ(f.reassembler.Buffered(), 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The bodies handed out in one Feed are only views; they must all still be readable when the
+// cut callback runs, whether they lie in the held frame or in the bytes just passed in.
+TEST(FrameReassembler, BodiesStayValidUntilTheCutCallback) {
+    Bytes a = Encode(1, std::string(300, 'a'));
+    Bytes b = Encode(2, "bb");
+    Bytes c = Encode(3, "ccc");
+    Bytes rest = Concat({Bytes(a.begin() + 5, a.end()), b, Bytes(c.begin(), c.begin() + 3)});
+    FrameReassembler r;
+    std::vector<std::pair<std::uint16_t, std::string_view>> views;
+    std::vector<Frame> atCut;
+    int cuts = 0;
+    auto onFrame = [&](std::uint16_t op, const char* body, std::size_t size) { views.emplace_back(op, std::string_view(body, size)); };
+    auto onCut = [&] {
+        ++cuts;
+        for (auto& [op, body] : views) atCut.push_back({op, std::string(body)});
+        views.clear();
+    };
+    ASSERT_TRUE(r.Feed(a.data(), 5, onFrame, onCut));
+    EXPECT_EQ(cuts, 1);
+    EXPECT_TRUE(atCut.empty());
+    ASSERT_TRUE(r.Feed(rest.data(), rest.size(), onFrame, onCut));
+    EXPECT_EQ(cuts, 2);
+    EXPECT_EQ(atCut, (std::vector<Frame>{{1, std::string(300, 'a')}, {2, "bb"}}));
+    EXPECT_EQ(r.Buffered(), 3u);
+}
+
+// A bad length is found whether its bytes come in one read or are split across reads.
+TEST(FrameReassembler, LengthBelowTwoIsFoundAcrossReads) {
+    const Bytes bad{0x00, 0x01, 0x07};
+    for (std::size_t split : {1u, 2u}) {
+        SCOPED_TRACE(split);
+        Feeder f;
+        ASSERT_TRUE(f.Feed(bad.data(), split));
+        EXPECT_FALSE(f.Feed(bad.data() + split, bad.size() - split));
+        EXPECT_EQ(f.reassembler.Error(), "Invalid frame length 1");
+        EXPECT_EQ(f.reassembler.Buffered(), 0u);
+        EXPECT_TRUE(f.frames.empty());
     }
 }
 

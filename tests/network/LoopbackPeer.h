@@ -32,6 +32,15 @@ inline Bytes Frame(std::uint16_t op, const std::string& body) {
 class RawPeer {
 public:
     RawPeer() : acceptor_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {}
+    // With a small receive buffer, inherited by the accepted socket: a peer that never reads
+    // then makes the client's writes wait for room after a few frames.
+    explicit RawPeer(int receiveBufferBytes) : acceptor_(io_) {
+        asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(asio::socket_base::receive_buffer_size(receiveBufferBytes));
+        acceptor_.bind(endpoint);
+        acceptor_.listen();
+    }
     int port() const { return acceptor_.local_endpoint().port(); }
 
     void Accept() {
@@ -60,6 +69,27 @@ public:
     void Close() {
         std::error_code ignored;
         if (socket_) socket_->close(ignored);
+    }
+    // Closes with a reset instead of an orderly end.
+    void Reset() {
+        std::error_code ignored;
+        socket_->set_option(asio::socket_base::linger(true, 0), ignored);
+        socket_->close(ignored);
+    }
+    // Waits until the unread bytes stop growing: the client's writes wait for room. Polled, since
+    // nothing signals it; `steady` readings 50 ms apart must agree.
+    bool WaitUntilWriterStalls(std::chrono::milliseconds timeout = 20s, int steady = 4) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        std::size_t last = 0;
+        int same = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+            std::size_t now = socket_->available();
+            same = (now == last && now > 0) ? same + 1 : 0;
+            last = now;
+            if (same >= steady) return true;
+        }
+        return false;
     }
 
 private:

@@ -140,4 +140,63 @@ TEST_F(LuaNetworkHooksTest, ScriptsReadAndWriteOnInternetChangedCall) {
     NetworkManager::onInternetChangedCall().Clear();
 }
 
+// A script hook that pumps again nests a second call of the same kept handle: both calls
+// complete, every message arrives once and in order, and the handle works afterwards.
+TEST_F(LuaNetworkHooksTest, HookThatPumpsAgainNestsCallsInOrder) {
+    state.DoString(R"(
+        order = {}
+        function Network.OnReceivedMessage(op, body)
+            order[#order + 1] = op .. body
+            if op == 1 then NetworkManager.GetInstance():ProcessMessage() end
+            order[#order + 1] = "/" .. op
+        end
+        function Order() return table.concat(order, " ") end
+    )");
+    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
+    ASSERT_TRUE(lua->PrepareReceive());
+    NetworkManager* manager = NetworkManager::GetInstance();
+    manager->SetHooks(lua);
+    for (int i = 0; i < 3; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(i), "m");
+    int top = lua_gettop(state.L());
+    ProfilerTools::FrameBegin();
+    manager->ProcessMessage();
+    manager->OnReceivedMessage(3, "m");
+    manager->ProcessMessage();
+    manager->SetHooks(nullptr);
+    EXPECT_EQ(Eval<std::string>("Order()"), "0m /0 1m 2m /2 /1 3m /3");
+    EXPECT_EQ(lua_gettop(state.L()), top);
+}
+
+// The nested call fails: its error leaves both calls, each restoring its own part of the stack.
+TEST_F(LuaNetworkHooksTest, ErrorInANestedHookCallLeavesBothCallsCleanly) {
+    state.DoString(R"(
+        order = {}
+        function Network.OnReceivedMessage(op, body)
+            order[#order + 1] = op
+            if op == 1 then NetworkManager.GetInstance():ProcessMessage() end
+            if op == 2 then error("nested failure") end
+        end
+        function Order() return table.concat(order, " ") end
+    )");
+    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
+    ASSERT_TRUE(lua->PrepareReceive());
+    NetworkManager* manager = NetworkManager::GetInstance();
+    manager->SetHooks(lua);
+    for (int i = 1; i <= 3; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(i), "m");
+    int top = lua_gettop(state.L());
+    ProfilerTools::FrameBegin();
+    try {
+        manager->ProcessMessage();
+        ADD_FAILURE() << "the hook's error did not leave the pump";
+    } catch (const script::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested failure"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lua_gettop(state.L()), top);
+    ProfilerTools::FrameBegin();
+    manager->ProcessMessage(); // the rest waited for the next pump
+    manager->SetHooks(nullptr);
+    EXPECT_EQ(Eval<std::string>("Order()"), "1 2 3");
+    EXPECT_EQ(lua_gettop(state.L()), top);
+}
+
 } // namespace

@@ -11,7 +11,9 @@
 #include "core/ProfilerTools.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
+#include "network/NetworkBindings.h"
 #include "network/NetworkManager.h"
+#include "script/LuaState.h"
 #include "tests/network/LoopbackPeer.h"
 
 using namespace nettest;
@@ -317,6 +319,95 @@ TEST_F(NetworkManagerTest, ReachabilityChangeIsReportedOnceWithinThreeSeconds) {
     engine::Application::ClearInternetReachability();
     NetworkManager::lastNetwokrReachability() = static_cast<int>(engine::Application::internetReachability());
     NetworkManager::internetCheckTime() = NetworkManager::kInternetCheckInterval;
+}
+
+// The scripts' send reaches a peer that never reads: the write that finds no room within the
+// send time-out raises "Send failed: ..." to the script, and the break is reported on the
+// main thread like any other.
+TEST_F(NetworkManagerTest, FailedSendRaisesToTheScriptAndReportsTheBreak) {
+    RawPeer silent(4096);
+    std::thread accept([&] { silent.Accept(); });
+    manager->SendConnect("127.0.0.1", silent.port());
+    accept.join();
+    std::string key = "127.0.0.1:" + std::to_string(silent.port());
+    ASSERT_TRUE(FramesUntil([&] { return hooks->Count("connected") == 1; }));
+    manager->socketDic.at(key)->SetSendTimeout(200ms);
+
+    script::LuaState lua;
+    BindNetwork(lua.L());
+    lua.DoString("key = '" + key + "'\n" + R"(
+        local nm = NetworkManager.GetInstance()
+        local body = string.rep("w", 65533)
+        sendError = "none"
+        for i = 1, 4000 do
+            local ok, err = pcall(nm.SendMessage, nm, key, 9, body)
+            if not ok then sendError = tostring(err) break end
+        end
+        function SendError() return sendError end
+    )");
+    std::string error = lua.GetFunction("SendError").Invoke<std::string>();
+    EXPECT_NE(error.find("Send failed: timed out"), std::string::npos) << error;
+    RunFrame();
+    EXPECT_EQ(hooks->events.back(), "disconnect " + key + " 3 Exception:Send failed: timed out");
+    EXPECT_FALSE(manager->socketDic.at(key)->IsConnected());
+}
+
+// The clock is read only every few messages of a fast stream, but a slow hook is still caught
+// within a few dozen messages of it, and the rest resume in order.
+TEST_F(NetworkManagerTest, PumpStopsSoonAfterASlowMessageInAFastStream) {
+    Queue(1000);
+    hooks->onMessage = [](std::uint16_t op, const std::string&) {
+        if (op == 520) std::this_thread::sleep_for(11ms);
+    };
+    ProfilerTools::FrameBegin();
+    manager->ProcessMessage();
+    int delivered = static_cast<int>(hooks->events.size());
+    EXPECT_LE(delivered, 520 + 64);
+    EXPECT_EQ(hooks->events, Messages(0, delivered));
+    EXPECT_EQ(manager->GetQueueCount(), 1000 - delivered);
+    ASSERT_TRUE(FramesUntil([&] { return manager->GetQueueCount() == 0; }));
+    EXPECT_EQ(hooks->events, Messages(0, 1000));
+}
+
+TEST_F(NetworkManagerTest, QueueCountInsideTheHookShowsWhatStillWaits) {
+    Queue(5);
+    std::vector<int> seen;
+    hooks->onMessage = [&](std::uint16_t, const std::string&) { seen.push_back(manager->GetQueueCount()); };
+    RunFrame();
+    EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 0}));
+}
+
+// A hook that pumps again (scripts may call ProcessMessage) gets the next messages, once each.
+TEST_F(NetworkManagerTest, HookThatPumpsAgainKeepsTheOrder) {
+    Queue(6);
+    hooks->onMessage = [&](std::uint16_t op, const std::string&) {
+        if (op == 1) manager->ProcessMessage();
+    };
+    RunFrame();
+    EXPECT_EQ(hooks->events, Messages(0, 6));
+    EXPECT_EQ(manager->GetQueueCount(), 0);
+}
+
+// A connect empties the queue, including what the running pump has taken out but not yet
+// handed over; the new connection's messages wait for its connected report.
+TEST_F(NetworkManagerTest, ConnectDuringThePumpDropsTheRestOfTheQueue) {
+    Queue(10);
+    hooks->onMessage = [&](std::uint16_t op, const std::string&) {
+        if (op == 2) manager->OnConnected("h", 1);
+    };
+    ProfilerTools::FrameBegin();
+    manager->ProcessMessage();
+    EXPECT_EQ(hooks->events, Messages(0, 3));
+    EXPECT_EQ(manager->GetQueueCount(), 0);
+    hooks->onMessage = nullptr;
+    manager->OnReceivedMessage(7, "new");
+    manager->ProcessMessage();
+    EXPECT_EQ(hooks->events.size(), 3u);
+    RunFrame();
+    auto expected = Messages(0, 3);
+    expected.push_back("connected h:1");
+    expected.push_back("msg 7 new");
+    EXPECT_EQ(hooks->events, expected);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/demo-server/DemoServer.h"
 #include "engine/log/Debug.h"
+#include "network/FrameCodec.h"
 #include "tests/network/LoopbackPeer.h"
 
 using namespace nettest;
@@ -25,6 +26,25 @@ protected:
         ConnectTo(peer.port());
         accept.join();
         ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    }
+    // Connects to `silent` (a peer that never reads) and waits for the connected report.
+    void ConnectToSilent(RawPeer& silent) {
+        std::thread accept([&] { silent.Accept(); });
+        ConnectTo(silent.port());
+        accept.join();
+        ASSERT_TRUE(recorder.WaitFor([&] { return recorder.connected.size() == 1; }));
+    }
+    // Sends the largest frames until a write throws (its text) or the connection is gone ("").
+    std::string SendUntilFailure(int limit = 4000) {
+        std::string body(FrameCodec::kMaxBodySize, 'w');
+        for (int i = 0; i < limit && client->IsConnected(); ++i) {
+            try {
+                client->SendMessage(9, body);
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        }
+        return "";
     }
     void TearDown() override {
         client->Close(DisType::Initiative, "test over");
@@ -261,6 +281,65 @@ TEST_F(SocketClientTest, DemoServerCloseNowAfterPushes) {
     ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
     EXPECT_EQ(recorder.received.size(), 10u);
     EXPECT_EQ(recorder.disconnects[0].text, "RecvError:bytesRead < 1");
+}
+
+// A peer that accepts and never reads: the frames fill both ends' buffers, then a write waits for
+// room until the send time-out and fails. Part of that frame may be on the wire, so the
+// connection ends too.
+TEST_F(SocketClientTest, WriteWithNoRoomFailsAtTheSendTimeoutAndEndsTheConnection) {
+    EXPECT_EQ(client->SendTimeout(), std::chrono::milliseconds(SocketClient::kSendTimeoutMs));
+    EXPECT_EQ(SocketClient::kSendTimeoutMs, 100000);
+    RawPeer silent(4096);
+    ConnectToSilent(silent);
+    client->SetSendTimeout(200ms);
+    EXPECT_EQ(SendUntilFailure(), "Send failed: timed out");
+    ASSERT_EQ(recorder.disconnects.size(), 1u); // reported before the write returned
+    EXPECT_EQ(recorder.disconnects[0].type, DisType::Exception);
+    EXPECT_EQ(recorder.disconnects[0].text, "Exception:Send failed: timed out");
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_NO_THROW(client->SendMessage(9, "after")); // closed: nothing sent, nothing raised
+}
+
+// The peer resets the connection while a write waits for room: the write fails with the
+// socket's error, not with the time-out, and the break is reported once: by the write
+// (Exception) or by the read loop, which sees the reset, or the end after it, whichever comes first.
+TEST_F(SocketClientTest, ResetDuringAWaitingWriteFailsTheWrite) {
+    RawPeer silent(4096);
+    ConnectToSilent(silent);
+    client->SetSendTimeout(30s); // only a bound: the reset ends the wait long before
+    std::thread resetter([&] {
+        if (silent.WaitUntilWriterStalls()) silent.Reset();
+    });
+    std::string error = SendUntilFailure();
+    resetter.join();
+    EXPECT_EQ(error.rfind("Send failed: ", 0), 0u) << error;
+    EXPECT_NE(error, "Send failed: timed out");
+    ASSERT_TRUE(recorder.WaitFor([&] { return recorder.disconnects.size() == 1; }));
+    const auto& d = recorder.disconnects[0];
+    EXPECT_TRUE(d.type == DisType::Exception || d.text == "RecvError:bytesRead < 1") << d.text;
+    EXPECT_EQ(d.text.rfind(std::string(DisTypeName(d.type)) + ":", 0), 0u) << d.text;
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(recorder.Locked([&] { return recorder.disconnects.size(); }), 1u);
+}
+
+// Pushed bodies as the demo server documents them: the index (u32 big-endian) when it fits,
+// every other byte (index + position) & 0xff.
+TEST(DemoServerPushBody, MatchesItsDocumentedBytes) {
+    struct Case {
+        std::uint32_t index;
+        std::size_t size;
+    };
+    for (Case c : {Case{0, 0}, Case{7, 3}, Case{0x01020304, 4}, Case{0x1ff, 1024}, Case{0xfffffffe, 65533}}) {
+        SCOPED_TRACE(std::to_string(c.index) + "/" + std::to_string(c.size));
+        std::vector<std::uint8_t> got(c.size + 1, 0xAB);
+        demoserver::FillPushBody(c.index, got.data(), c.size);
+        for (std::size_t i = 0; i < c.size; ++i) {
+            std::uint8_t want = static_cast<std::uint8_t>((c.index + i) & 0xff);
+            if (c.size >= 4 && i < 4) want = static_cast<std::uint8_t>(c.index >> (8 * (3 - i)));
+            ASSERT_EQ(got[i], want) << "byte " << i;
+        }
+        EXPECT_EQ(got[c.size], 0xAB); // nothing written past the body
+    }
 }
 
 } // namespace
