@@ -351,15 +351,17 @@ std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float
                 fs::remove(target, ec);
                 continue;
             }
-            float progress = 0.0f;
             {
+                // Queued under the same lock as the sum, so two workers' reports reach the main
+                // thread in the order of their values and the bar never moves back.
                 std::lock_guard lock(unzipLocker);
                 decompressCurrentSize += static_cast<std::int64_t>(st.size);
-                progress = decompressAllSize > 0
-                               ? static_cast<float>(decompressCurrentSize) / static_cast<float>(decompressAllSize)
-                               : 1.0f;
+                const float progress = decompressAllSize > 0 ? static_cast<float>(decompressCurrentSize) /
+                                                                   static_cast<float>(decompressAllSize)
+                                                             : 1.0f;
+                if (updateCallback)
+                    MainThreadActionQueue::Add([updateCallback, progress] { updateCallback.Invoke(progress); });
             }
-            if (updateCallback) MainThreadActionQueue::Add([updateCallback, progress] { updateCallback.Invoke(progress); });
         }
         zip_discard(za);  // read-only: nothing to write back
     }

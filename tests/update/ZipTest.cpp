@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 
 using namespace updatetest;
@@ -381,6 +382,7 @@ TEST_F(UnZipFilesTest, AtMostTwoInFlightAndOneFinishAfterEveryReport) {
     EXPECT_EQ(ReadFile(root / "b/2.txt"), "two");
     EXPECT_EQ(ReadFile(root / "c/3.txt"), "three");
     ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));  // two workers, one rising bar
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
 
     // The order of starts and reports: two start, then each report lets one more start.
