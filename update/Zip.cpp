@@ -86,6 +86,8 @@ void WhenDone(std::shared_ptr<engine::WebRequest> request, std::function<void()>
 
 namespace {
 std::atomic<std::size_t> g_inFlight{0};
+// The highest unpacking progress shown so far; read and written on the main thread only.
+float g_shownProgress = 0.0f;
 } // namespace
 
 std::size_t Zip::WorkInFlight() { return g_inFlight.load(); }
@@ -126,6 +128,7 @@ void Zip::ResetUnzipState() {
     std::lock_guard lock(unzipLocker);
     decompressCurrentSize = 0;
     decompressAllSize = 0;
+    g_shownProgress = 0.0f;
 }
 
 void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Callback<std::string> allFinishCall) {
@@ -351,17 +354,23 @@ std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float
                 fs::remove(target, ec);
                 continue;
             }
+            float progress = 0.0f;
             {
-                // Queued under the same lock as the sum, so two workers' reports reach the main
-                // thread in the order of their values and the bar never moves back.
                 std::lock_guard lock(unzipLocker);
                 decompressCurrentSize += static_cast<std::int64_t>(st.size);
-                const float progress = decompressAllSize > 0 ? static_cast<float>(decompressCurrentSize) /
-                                                                   static_cast<float>(decompressAllSize)
-                                                             : 1.0f;
-                if (updateCallback)
-                    MainThreadActionQueue::Add([updateCallback, progress] { updateCallback.Invoke(progress); });
+                progress = decompressAllSize > 0
+                               ? static_cast<float>(decompressCurrentSize) / static_cast<float>(decompressAllSize)
+                               : 1.0f;
             }
+            // Queued outside the sum's lock: the main thread holds the queue's lock while it runs
+            // actions, and an action may start unpacking, which takes the sum's lock. Two workers
+            // can therefore queue their values out of order; the main thread shows the highest
+            // value so far, so the bar never moves back and ends at the last sum.
+            if (updateCallback)
+                MainThreadActionQueue::Add([updateCallback, progress] {
+                    g_shownProgress = std::max(g_shownProgress, progress);
+                    updateCallback.Invoke(g_shownProgress);
+                });
         }
         zip_discard(za);  // read-only: nothing to write back
     }
