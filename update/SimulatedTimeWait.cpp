@@ -1,19 +1,12 @@
 #include "update/SimulatedTimeWait.h"
 
-#include "engine/time/FrameDriver.h"
+#include "engine/time/BackgroundWork.h"
 #include "update/UpdateManager.h"
 #include "update/Zip.h"
 
-#include <chrono>
-#include <thread>
-
 void InstallSimulatedTimeWait() {
-    static int key = 0;
-    engine::FrameDriver::beforeFrame.Add(
-        [] {
-            if (engine::FrameDriver::timeMode() != engine::TimeMode::Simulated) return;
-            if (Zip::WorkInFlight() == 0 && UpdateManager::GetInstance()->WorkPending() == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        },
-        engine::CallbackKey{&key, 1});
+    using engine::BackgroundWork;
+    BackgroundWork::Register("Zip", [] { return Zip::WorkInFlight(); }, BackgroundWork::Patience::Yield());
+    BackgroundWork::Register(
+        "UpdateManager", [] { return UpdateManager::GetInstance()->WorkPending(); }, BackgroundWork::Patience::Yield());
 }

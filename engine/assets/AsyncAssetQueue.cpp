@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/log/Debug.h"
+#include "engine/time/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 
 namespace engine {
@@ -23,12 +24,16 @@ struct Job {
     bool finished = false;
 };
 
-class Pool;
-Pool& GetPoolForHook();
-
 class Pool {
 public:
+    Pool() {
+        // Simulated time runs far ahead of real reads: each simulated frame waits (up to 2 s)
+        // for the reads in flight, so it sees them done and runs give the same frames every time.
+        BackgroundWork::Register(
+            kProbe, [this] { return Busy(); }, BackgroundWork::Patience::UntilIdle(std::chrono::seconds(2)));
+    }
     ~Pool() {
+        BackgroundWork::Unregister(kProbe);
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -80,9 +85,9 @@ public:
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return busy_ == 0; });
     }
-    void WaitIdleFor(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        idle_.wait_for(lock, limit, [this] { return busy_ == 0; });
+    std::size_t Busy() {
+        std::lock_guard lock(mutex_);
+        return busy_;
     }
 
     std::size_t Pending() {
@@ -99,19 +104,13 @@ public:
 
 private:
     static constexpr std::size_t kThreads = 4;
+    static constexpr const char* kProbe = "AsyncAssetQueue";
 
     void EnsureHook() {
         // Re-added on every submission: a driver reset forgets its hooks.
         static const CallbackKey key = CallbackKey::Unique();
         FrameDriver::beforeFrame.Remove(key);
-        FrameDriver::beforeFrame.Add(
-            [] {
-                // Simulated time runs far ahead of real reads: let this frame see the reads that
-                // are in flight, so simulated runs are fast and give the same frames every time.
-                if (FrameDriver::timeMode() == TimeMode::Simulated) GetPoolForHook().WaitIdleFor(std::chrono::seconds(2));
-                AsyncAssetQueue::Dispatch();
-            },
-            key);
+        FrameDriver::beforeFrame.Add([] { AsyncAssetQueue::Dispatch(); }, key);
     }
 
     void Run() {
@@ -129,11 +128,15 @@ private:
             } catch (const std::exception& e) {
                 Debug::LogException(e);
             }
+            bool drained = false;
             {
                 std::lock_guard lock(mutex_);
                 job->finished = true;
-                if (--busy_ == 0) idle_.notify_all();
+                drained = --busy_ == 0;
+                if (drained) idle_.notify_all();
             }
+            // Outside our lock: a waiting frame calls Busy(), which takes it.
+            if (drained) BackgroundWork::Notify();
         }
     }
 
@@ -151,8 +154,6 @@ Pool& GetPool() {
     static Pool pool;
     return pool;
 }
-
-Pool& GetPoolForHook() { return GetPool(); }
 
 } // namespace
 

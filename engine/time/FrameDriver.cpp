@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/log/Debug.h"
+#include "engine/time/BackgroundWork.h"
 #include "engine/time/Time.h"
 
 #include "engine/input/Input.h"
@@ -76,6 +77,10 @@ void FrameDriver::RunFrame() {
         return;
     }
     d.running = true;
+    // Simulated frames give the workers real time first, so the beforeFrame hooks (the asset
+    // completions among them) see what finished meanwhile.
+    if (d.mode == TimeMode::Simulated)
+        Guard("BackgroundWork", [&] { BackgroundWork::WaitBeforeFrame(t.frameCount + 1); });
     Guard("beforeFrame", [] { beforeFrame.Invoke(); });
 
     // Time advance.

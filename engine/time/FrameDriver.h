@@ -5,7 +5,8 @@
 //   components added meanwhile, Update, tween step, step tasks, asynchronous scene
 //   operations, LateUpdate, end-of-frame destruction.
 // Simulated time advances by exactly 1/targetFrameRate per frame and runs as fast as it can;
-// real time sleeps to the target rate and measures the real deltas.
+// real time sleeps to the target rate and measures the real deltas. Before each simulated
+// frame the workers get real time while they have work in flight (BackgroundWork.h).
 #include <cstdint>
 #include <functional>
 
@@ -40,7 +41,8 @@ public:
 
     // OnApplicationQuit on every component, then everything is destroyed.
     static void Shutdown();
-    // Shutdown plus time, scenes, registrations, hooks and settings back to the start.
+    // Shutdown plus time, scenes, registrations, hooks and settings back to the start. The
+    // background-work probes stay: they belong to subsystems that outlive a run.
     static void Reset();
 
     // Hooks for the host program and subsystems.

@@ -1,5 +1,6 @@
 #include "update/SimulatedTimeWait.h"
 
+#include "engine/time/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/Zip.h"
@@ -23,6 +24,9 @@ TEST(SimulatedTimeWait, FramesGiveRealTimeWhileWorkIsInFlight) {
     int frames = 0;
     while (!listed && frames < 5000) {
         engine::FrameDriver::RunFrame();
+        if (frames == 0) {
+            EXPECT_EQ(engine::BackgroundWork::lastWait().probe, "Zip") << "the list read held the frame";
+        }
         MainThreadActionQueue::Process();
         ++frames;
     }
