@@ -10,6 +10,8 @@
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/DebugRenderer.h"
+#include "engine/time/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 
@@ -136,6 +138,23 @@ void RegisterScenes(const fs::path& game) {
     for (const fs::path& f : files) engine::SceneManager::RegisterScene(f.stem().string(), f.string());
 }
 
+// The final frame as a PNG. A file that cannot be written fails the run only under
+// --fail-on-error; otherwise the picture is an extra and its loss a warning.
+void WriteSnapshot(const HostOptions& options) {
+    const engine::RenderImage image = engine::DebugRenderer::Paint();
+    std::string error;
+    if (image.WritePng(options.snapshot, &error)) {
+        engine::Debug::Log(fmt::format("pennacrest: snapshot written to {} ({}x{})", options.snapshot, image.width(),
+                                       image.height()));
+        return;
+    }
+    const std::string line = fmt::format("pennacrest: cannot write the snapshot {}: {}", options.snapshot, error);
+    if (options.failOnError)
+        engine::Debug::LogError(line);
+    else
+        engine::Debug::LogWarning(line);
+}
+
 } // namespace
 
 int RunGame(const HostOptions& options) {
@@ -155,8 +174,6 @@ int RunGame(const HostOptions& options) {
         engine::Debug::LogError(fmt::format("pennacrest: cannot create the data folder {}: {}", data.string(), ec.message()));
         return 2;
     }
-    if (!options.snapshot.empty())
-        engine::Debug::LogWarning("pennacrest: --snapshot is not supported yet; no picture is written");
 
     SetUpPlatform(options, game, data);
     LuaConst::luaDir = (game / "Lua").string();
@@ -170,14 +187,11 @@ int RunGame(const HostOptions& options) {
     SetupFramework();
 
     engine::FrameDriver::SetTimeMode(options.realtime ? engine::TimeMode::Realtime : engine::TimeMode::Simulated);
-    if (!options.realtime) {
-        // Simulated frames take microseconds, so they would outrun the file reads, unpacking and
-        // transfers of the worker threads by hundreds of frames. While workers have handed work
-        // (or a poll for it) to the main thread, each frame gives them a little real time.
-        engine::FrameDriver::afterFrame.Add([] {
-            if (MainThreadActionQueue::Count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }, engine::CallbackKey::Unique());
-    }
+    // Simulated frames take microseconds, so they would outrun the file reads, unpacking and
+    // transfers of the worker threads by hundreds of frames. While workers have handed work
+    // (or a poll for it) to the main thread, each simulated frame gives them a little real time.
+    const engine::ScopedBackgroundWork handedOver("MainThreadActionQueue", [] { return MainThreadActionQueue::Count(); },
+                                                  engine::BackgroundWork::Patience::Yield());
     RegisterScenes(game);
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,
@@ -201,6 +215,7 @@ int RunGame(const HostOptions& options) {
             HostOptions::kDefaultSeconds));
     const double elapsed = engine::Time::unscaledTimeAsDouble();
 
+    if (!options.snapshot.empty()) WriteSnapshot(options);
     engine::FrameDriver::Shutdown();
 
     const std::size_t errors = engine::Debug::ErrorCount();

@@ -25,7 +25,7 @@ struct HostOptions {
     bool failOnError = false;
     std::string keys;  // "FRAME:KEY[:HOLD],..."
     std::vector<std::string> scriptArgs;
-    std::string snapshot;  // accepted, not written yet
+    std::string snapshot;  // PNG of the final frame, written before shutdown; empty for none
 
     static constexpr double kDefaultSeconds = 60.0;
 };

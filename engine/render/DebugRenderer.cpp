@@ -1,0 +1,399 @@
+#include "engine/render/DebugRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/PixelFont.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Roots of every loaded scene, scene by scene, then those kept across scene loads.
+std::vector<GameObject*> SceneRoots() {
+    std::vector<GameObject*> roots;
+    for (int i = 0, n = SceneManager::sceneCount(); i < n; ++i) {
+        Scene s = SceneManager::GetSceneAt(i);
+        if (!s.isLoaded()) continue;
+        for (GameObject* go : s.GetRootGameObjects()) roots.push_back(go);
+    }
+    Scene kept = SceneManager::GetDontDestroyOnLoadScene();
+    if (kept.IsValid())
+        for (GameObject* go : kept.GetRootGameObjects()) roots.push_back(go);
+    return roots;
+}
+
+struct Marker {
+    Vector2 world;  // x, z
+    int parent;     // index of the parent's marker, or -1
+    int layer;
+    const std::string* name;
+};
+
+struct DrawRoot {
+    Canvas* canvas;
+    int order;
+};
+
+// One walk over the scenes: markers for the objects outside canvases, and the canvases that
+// start a batch of their own.
+void Collect(GameObject* go, bool underCanvas, bool hidden, int parentMarker, std::vector<Marker>& markers,
+             std::vector<DrawRoot>& roots) {
+    if (!go || !go->activeInHierarchy()) return;
+    if (auto* canvas = go->GetComponent<Canvas>()) {
+        if (!underCanvas) {
+            hidden = !canvas->enabled() || !canvas->CoversScreen();
+            if (!hidden) roots.push_back({canvas, canvas->renderOrder()});
+        } else if (!canvas->enabled()) {
+            hidden = true;
+        } else if (canvas->overrideSorting() && !hidden) {
+            roots.push_back({canvas, canvas->renderOrder()});
+        }
+        underCanvas = true;
+    }
+    int self = -1;
+    if (!underCanvas) {
+        Vector3 p = go->transform()->position();
+        self = static_cast<int>(markers.size());
+        markers.push_back({{p.x, p.z}, parentMarker, go->layer(), &go->name()});
+    }
+    Transform* t = go->transform();
+    for (int i = 0, n = t->childCount(); i < n; ++i)
+        Collect(t->GetChild(i)->gameObject(), underCanvas, hidden, self, markers, roots);
+}
+
+void CollectAll(std::vector<Marker>& markers, std::vector<DrawRoot>& roots) {
+    for (GameObject* go : SceneRoots()) Collect(go, false, false, -1, markers, roots);
+}
+
+Color LayerColor(int layer) {
+    float h = 0.13f + 0.618034f * static_cast<float>(layer);
+    h -= std::floor(h);
+    return Color::HSVToRGB(h, 0.6f, 0.95f);
+}
+
+// ----- canvases -----
+
+// The rectangle of a RectTransform in screen pixels: corner, and the two edges.
+struct Quad {
+    Vector2 origin, u, v;
+    Vector2 At(float fu, float fv) const { return origin + u * fu + v * fv; }
+};
+
+bool QuadOf(const RectTransform& rt, Quad& q) {
+    Vector3 c[4];
+    rt.GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
+    q.origin = {c[0].x, c[0].y};
+    q.u = {c[3].x - c[0].x, c[3].y - c[0].y};
+    q.v = {c[1].x - c[0].x, c[1].y - c[0].y};
+    return true;
+}
+
+// The part of a filled image that shows, by its place (u, v) in the rectangle.
+bool InFill(const Image& image, float u, float v) {
+    if (image.type() != Image::Type::Filled) return true;
+    const float amount = image.fillAmount();
+    switch (image.fillMethod()) {
+        case Image::FillMethod::Horizontal:
+            return image.fillOrigin() == 1 ? u >= 1.0f - amount : u < amount;
+        case Image::FillMethod::Vertical:
+            return image.fillOrigin() == 1 ? v >= 1.0f - amount : v < amount;
+        default:
+            return true;
+    }
+}
+
+void PaintImage(RenderImage& image, const Image& img, const Quad& q) {
+    const Color tint = img.color();
+    const Sprite* sprite = img.sprite().As<Sprite>();
+    const Texture2D* tex = sprite ? sprite->texture() : nullptr;
+    const bool filled = img.type() == Image::Type::Filled;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) {
+        if (!filled) {
+            image.FillParallelogram(q.origin, q.u, q.v, tint);
+            return;
+        }
+        image.FillParallelogram(q.origin, q.u, q.v, [&](float u, float v, Color& out) {
+            out = tint;
+            return InFill(img, u, v);
+        });
+        return;
+    }
+    const Rect r = sprite->rect();
+    const int tw = tex->width(), th = tex->height();
+    const std::vector<std::uint8_t>& px = tex->rawData();  // bottom row first
+    image.FillParallelogram(q.origin, q.u, q.v, [&](float u, float v, Color& out) {
+        if (filled && !InFill(img, u, v)) return false;
+        int x = static_cast<int>(std::floor(r.x + u * r.width));
+        int y = static_cast<int>(std::floor(r.y + v * r.height));
+        x = std::clamp(x, 0, tw - 1);
+        y = std::clamp(y, 0, th - 1);
+        const std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * tw + x) * 4;
+        const Color texel = Color32{p[0], p[1], p[2], p[3]};
+        out = texel * tint;
+        return true;
+    });
+}
+
+// Code points of UTF-8 text; a broken sequence counts as one unknown character per byte.
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = b;
+        if (b >= 0x80) {
+            if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F;
+            else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F;
+            else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07;
+            else extra = -1;
+        }
+        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// Text without the markup tags a Text with rich text understands; other '<' stay as written.
+std::string StripRichText(std::string_view s) {
+    static constexpr std::string_view kTags[] = {"b", "i", "size", "color", "material", "quad"};
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') {
+            const std::size_t close = s.find('>', i);
+            if (close != std::string_view::npos) {
+                std::string_view inner = s.substr(i + 1, close - i - 1);
+                if (!inner.empty() && inner.front() == '/') inner.remove_prefix(1);
+                const std::size_t end = inner.find_first_of("= /");
+                const std::string_view name = inner.substr(0, end);
+                if (std::find(std::begin(kTags), std::end(kTags), name) != std::end(kTags)) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+// Lines of the text, broken at newlines and, when wrapping, before words that do not fit.
+std::vector<std::u32string> LayoutLines(const std::u32string& text, bool wrap, std::size_t maxChars) {
+    std::vector<std::u32string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t nl = text.find(U'\n', start);
+        if (nl == std::u32string::npos) nl = text.size();
+        std::u32string para = text.substr(start, nl - start);
+        if (!para.empty() && para.back() == U'\r') para.pop_back();
+        if (!wrap || para.size() <= maxChars) {
+            lines.push_back(std::move(para));
+        } else {
+            std::u32string line;
+            std::size_t i = 0;
+            while (i < para.size()) {
+                std::size_t wordEnd = para.find(U' ', i);
+                if (wordEnd == std::u32string::npos) wordEnd = para.size();
+                std::u32string word = para.substr(i, wordEnd - i);
+                const std::size_t need = line.empty() ? word.size() : line.size() + 1 + word.size();
+                if (need <= maxChars) {
+                    if (!line.empty()) line.push_back(U' ');
+                    line += word;
+                } else {
+                    if (!line.empty()) lines.push_back(std::move(line));
+                    line.clear();
+                    // A word longer than a line is cut where the line ends.
+                    while (word.size() > maxChars) {
+                        lines.push_back(word.substr(0, maxChars));
+                        word.erase(0, maxChars);
+                    }
+                    line = std::move(word);
+                }
+                i = wordEnd + 1;
+            }
+            lines.push_back(std::move(line));
+        }
+        start = nl + 1;
+    }
+    return lines;
+}
+
+void PaintText(RenderImage& image, const Text& text, const RectTransform& rt, const Quad& q) {
+    const Rect box = rt.rect();
+    const float w = box.width, h = box.height;
+    if (!(w > 0.0f) || !(h > 0.0f) || text.fontSize() <= 0 || text.text().empty()) return;
+    const float dot = static_cast<float>(text.fontSize()) / PixelFont::kLineHeight;
+    const float advance = dot * PixelFont::kAdvance;
+    const float glyphHeight = dot * PixelFont::kRows;
+    const float lineHeight = dot * PixelFont::kLineHeight * text.lineSpacing();
+    const std::u32string chars =
+        DecodeUtf8(text.supportRichText() ? StripRichText(text.text()) : text.text());
+    const bool wrap = text.horizontalOverflow() == HorizontalWrapMode::Wrap;
+    // The last character of a line needs no space after it.
+    const auto maxChars = static_cast<std::size_t>(std::max(1.0f, std::floor((w + dot) / advance)));
+    std::vector<std::u32string> lines = LayoutLines(chars, wrap, maxChars);
+    if (text.verticalOverflow() == VerticalWrapMode::Truncate) {
+        std::size_t fit = 0;
+        while (fit < lines.size() && static_cast<float>(fit) * lineHeight + glyphHeight <= h + 1e-3f) ++fit;
+        lines.resize(fit);
+    }
+    if (lines.empty()) return;
+    const float blockHeight = static_cast<float>(lines.size() - 1) * lineHeight + glyphHeight;
+    const int anchor = static_cast<int>(text.alignment());
+    const int column = anchor % 3, row = anchor / 3;  // 0 left/upper, 1 centre, 2 right/lower
+    float top = row == 0 ? h : row == 1 ? (h + blockHeight) * 0.5f : blockHeight;
+    const Color color = text.color();
+    const Vector2 du = q.u * (dot / w), dv = q.v * (dot / h);
+    for (const std::u32string& line : lines) {
+        const float lineWidth = line.empty() ? 0.0f : static_cast<float>(line.size()) * advance - dot;
+        float x = column == 0 ? 0.0f : column == 1 ? (w - lineWidth) * 0.5f : w - lineWidth;
+        for (char32_t cp : line) {
+            const PixelFont::Glyph& g = PixelFont::Get(cp);
+            for (int gy = 0; gy < PixelFont::kRows; ++gy)
+                for (int gx = 0; gx < PixelFont::kColumns; ++gx)
+                    if (PixelFont::Dot(g, gx, gy)) {
+                        const float lx = x + static_cast<float>(gx) * dot;
+                        const float ly = top - static_cast<float>(gy + 1) * dot;
+                        image.FillParallelogram(q.At(lx / w, ly / h), du, dv, color);
+                    }
+            x += advance;
+        }
+        top -= lineHeight;
+    }
+}
+
+// A line of text in screen pixels, `dot` pixels a font dot, from its upper-left corner.
+void DrawLabel(RenderImage& image, Vector2 topLeft, float dot, const std::string& text, Color color) {
+    float x = topLeft.x;
+    for (char32_t cp : DecodeUtf8(text)) {
+        if (x >= static_cast<float>(image.width())) break;
+        const PixelFont::Glyph& g = PixelFont::Get(cp);
+        for (int gy = 0; gy < PixelFont::kRows; ++gy)
+            for (int gx = 0; gx < PixelFont::kColumns; ++gx)
+                if (PixelFont::Dot(g, gx, gy)) {
+                    const float px = x + static_cast<float>(gx) * dot, py = topLeft.y - static_cast<float>(gy + 1) * dot;
+                    image.FillRect(px, py, px + dot, py + dot, color);
+                }
+        x += dot * PixelFont::kAdvance;
+    }
+}
+
+void PaintTree(RenderImage& image, GameObject* go, const Canvas* batch) {
+    if (!go || !go->activeInHierarchy()) return;
+    if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas != batch) {
+        // A disabled canvas hides its part; one that sorts itself is a batch of its own.
+        if (!canvas->enabled() || canvas->overrideSorting()) return;
+    }
+    for (std::size_t i = 0, n = go->componentCount(); i < n; ++i)
+        if (auto* g = dynamic_cast<Graphic*>(go->GetComponentAtIndex(i)); g && g->enabled())
+            DebugRenderer::PaintGraphic(image, *g);
+    Transform* t = go->transform();
+    for (int i = 0, n = t->childCount(); i < n; ++i) PaintTree(image, t->GetChild(i)->gameObject(), batch);
+}
+
+}  // namespace
+
+void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
+    const RectTransform* rt = graphic.rectTransform();
+    if (!rt) return;
+    Quad q;
+    if (!QuadOf(*rt, q)) return;
+    if (const auto* text = dynamic_cast<const Text*>(&graphic))
+        PaintText(image, *text, *rt, q);
+    else if (const auto* img = dynamic_cast<const Image*>(&graphic))
+        PaintImage(image, *img, q);
+    else
+        image.FillParallelogram(q.origin, q.u, q.v, graphic.color());
+}
+
+void DebugRenderer::PaintCanvases(RenderImage& image) {
+    std::vector<Marker> markers;
+    std::vector<DrawRoot> roots;
+    CollectAll(markers, roots);
+    std::stable_sort(roots.begin(), roots.end(), [](const DrawRoot& a, const DrawRoot& b) { return a.order < b.order; });
+    for (const DrawRoot& r : roots) PaintTree(image, r.canvas->gameObject(), r.canvas);
+}
+
+void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& settings) {
+    std::vector<Marker> markers;
+    std::vector<DrawRoot> roots;
+    CollectAll(markers, roots);
+    if (markers.empty() || image.empty()) return;
+    float minX = markers[0].world.x, maxX = minX, minZ = markers[0].world.y, maxZ = minZ;
+    for (const Marker& m : markers) {
+        minX = std::min(minX, m.world.x);
+        maxX = std::max(maxX, m.world.x);
+        minZ = std::min(minZ, m.world.y);
+        maxZ = std::max(maxZ, m.world.y);
+    }
+    const float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
+    const float w = static_cast<float>(image.width()), h = static_cast<float>(image.height());
+    const float scale = std::min(w * 0.8f / spanX, h * 0.8f / spanZ);
+    const Vector2 centre{(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f};
+    auto toScreen = [&](Vector2 p) { return Vector2{w * 0.5f + (p.x - centre.x) * scale, h * 0.5f + (p.y - centre.y) * scale}; };
+
+    if (settings.drawHierarchyLines) {
+        const Color line{1.0f, 1.0f, 1.0f, 0.25f};
+        for (const Marker& m : markers)
+            if (m.parent >= 0) image.DrawLine(toScreen(markers[static_cast<std::size_t>(m.parent)].world), toScreen(m.world), line);
+    }
+    const int side = settings.markerSize > 0 ? settings.markerSize
+                                             : std::max(4, std::min(image.width(), image.height()) / 80);
+    const float half = static_cast<float>(side) * 0.5f;
+    for (const Marker& m : markers) {
+        const Vector2 s = toScreen(m.world);
+        image.FillRect(s.x - half, s.y - half, s.x + half, s.y + half, LayerColor(m.layer));
+    }
+    if (settings.maxLabels <= 0 || markers.size() > static_cast<std::size_t>(settings.maxLabels)) return;
+    // Names to the right of their markers; objects on one spot list their names downwards.
+    const float dot = static_cast<float>(std::max(1, std::min(image.width(), image.height()) / 400));
+    std::map<std::pair<int, int>, int> stacked;
+    for (const Marker& m : markers) {
+        const Vector2 s = toScreen(m.world);
+        if (!std::isfinite(s.x + s.y)) continue;  // a view fitted to infinite bounds
+        const int line = stacked[{static_cast<int>(std::floor(s.x / side)), static_cast<int>(std::floor(s.y / side))}]++;
+        DrawLabel(image, {s.x + half + 2.0f * dot, s.y + half - static_cast<float>(line * (PixelFont::kLineHeight + 1)) * dot},
+                  dot, *m.name, LayerColor(m.layer));
+    }
+}
+
+RenderImage DebugRenderer::Paint(const DebugRenderSettings& settings) {
+    Canvas::ForceUpdateCanvases();
+    RenderImage image(Screen::width(), Screen::height(), settings.background);
+    if (settings.drawObjects) PaintObjects(image, settings);
+    if (settings.drawCanvases) PaintCanvases(image);
+    return image;
+}
+
+bool DebugRenderer::PaintToPng(const std::string& path, const DebugRenderSettings& settings, std::string* error) {
+    return Paint(settings).WritePng(path, error);
+}
+
+}  // namespace engine

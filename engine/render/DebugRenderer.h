@@ -1,0 +1,59 @@
+#pragma once
+// A debug picture of what is on the screen, for headless runs: no GPU, no meshes, just enough
+// to see where things are.
+//
+// Layers, bottom to top:
+//  1. the background colour;
+//  2. the scene seen from above: every active GameObject that is not part of a Canvas is a
+//     small square marker at its world x/z (x to the right, z up the picture), coloured by
+//     its layer, with a faint line to its parent. The view is fitted to the markers: their
+//     bounds (at least one unit each way) centred, scaled uniformly to fill 80% of the picture;
+//     while there are few markers (maxLabels), each is labelled with the object's name;
+//  3. the screen canvases (root canvases not in world space, plus nested canvases that
+//     override sorting), in order of renderOrder (ties keep hierarchy order), each drawn
+//     parents before children in sibling order, from the RectTransforms' world corners, which
+//     are screen pixels for a screen canvas (its scaleFactor is already in its scale):
+//     - Image with a sprite: the sprite's texture pixels stretched over the rectangle
+//       (nearest texel), tinted by the colour; Filled images with horizontal or vertical fill
+//       show only their filled part (radial fills draw whole);
+//     - Text: the string in a built-in 5x7 block font, a line being fontSize tall, aligned,
+//       word-wrapped and truncated as the Text says (rich-text tags are left out);
+//     - any other Graphic (and an Image without a sprite): the rectangle filled with its colour.
+//     Colours with alpha below 1 are blended over what is beneath.
+// World-space canvases are not drawn, and disabled Canvas components hide their part.
+#include <string>
+
+#include "engine/math/Color.h"
+#include "engine/render/RenderImage.h"
+
+namespace engine {
+
+class Graphic;
+
+struct DebugRenderSettings {
+    Color background{0.11f, 0.12f, 0.15f, 1.0f};
+    bool drawObjects = true;
+    bool drawHierarchyLines = true;
+    bool drawCanvases = true;
+    // Side of an object's marker in pixels; 0 picks one from the picture size.
+    int markerSize = 0;
+    // Markers carry their object's name while there are at most this many (0: never).
+    int maxLabels = 48;
+};
+
+class DebugRenderer {
+public:
+    // Paints the loaded scenes at the Screen's size (canvases are fitted to it first).
+    static RenderImage Paint(const DebugRenderSettings& settings = {});
+    // Paint and write a PNG file; false with *error set when the file cannot be written.
+    static bool PaintToPng(const std::string& path, const DebugRenderSettings& settings = {},
+                           std::string* error = nullptr);
+
+    // The parts, for tools that compose their own pictures.
+    static void PaintObjects(RenderImage& image, const DebugRenderSettings& settings);
+    static void PaintCanvases(RenderImage& image);
+    // One graphic by its RectTransform's world corners (nothing for a plain Transform).
+    static void PaintGraphic(RenderImage& image, const Graphic& graphic);
+};
+
+}  // namespace engine

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/assets/MediaCodecs.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/DebugRenderer.h"
+#include "engine/render/RenderImage.h"
+#include "engine/time/FrameDriver.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITypes.h"
+#include "tests/support/TempDir.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Color32 kBackground{10, 20, 30, 255};
+
+struct Rgba {
+    int r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+Rgba Of(Color32 c) { return {c.r, c.g, c.b, c.a}; }
+
+class DebugRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameDriver::Reset();
+        Screen::Reset();
+        RegisterUITypes();
+        Screen::SetResolution(64, 48, true);
+        settings.background = kBackground;
+        settings.drawObjects = false;
+    }
+    void TearDown() override {
+        FrameDriver::Reset();
+        Screen::Reset();
+    }
+
+    static RectTransform* MakeRect(const std::string& name, Transform* parent) {
+        Ref<GameObject> go = GameObject::Create(name, parent, &RectTransform::StaticType());
+        return dynamic_cast<RectTransform*>(go->transform());
+    }
+    static Canvas* MakeCanvas(const std::string& name = "Canvas") {
+        return MakeRect(name, nullptr)->gameObject()->AddComponent<Canvas>();
+    }
+    // A rectangle of canvas units [x, x + w) x [y, y + h) from the parent's lower-left corner.
+    template <class G>
+    static G* Place(Transform* parent, float x, float y, float w, float h, const std::string& name = "Graphic") {
+        RectTransform* rt = MakeRect(name, parent);
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta({w, h});
+        rt->SetAnchoredPosition({x, y});
+        return rt->gameObject()->AddComponent<G>();
+    }
+
+    // Paints, writes the PNG and reads it back as a player would see it.
+    DecodedImage Snapshot() {
+        const std::string file = (tmp.path() / "frame.png").string();
+        std::string error;
+        EXPECT_TRUE(DebugRenderer::PaintToPng(file, settings, &error)) << error;
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string decodeError;
+        auto decoded = DecodePng(bytes, &decodeError);
+        EXPECT_TRUE(decoded) << decodeError;
+        return decoded ? *decoded : DecodedImage{};
+    }
+    // x from the left, y from the bottom (canvas orientation).
+    static Rgba At(const DecodedImage& img, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(img.height - 1 - y) * img.width + x) * 4;
+        return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
+    }
+
+    testsupport::TempDir tmp{"pennacrest-render-"};
+    DebugRenderSettings settings;
+};
+
+TEST_F(DebugRendererTest, EmptySceneIsTheBackgroundAtScreenSize) {
+    DecodedImage img = Snapshot();
+    ASSERT_EQ(img.width, 64);
+    ASSERT_EQ(img.height, 48);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {31, 20}}) EXPECT_EQ(At(img, x, y), Of(kBackground));
+}
+
+TEST_F(DebugRendererTest, ImageFillsItsRectInScreenPixels) {
+    Canvas* canvas = MakeCanvas();
+    Place<Image>(canvas->transform(), 10, 5, 20, 8)->SetColor(Color::red());
+    // Centred 20 x 10 rectangle: [22, 42) x [19, 29).
+    RectTransform* centred = MakeRect("Centred", canvas->transform());
+    centred->SetSizeDelta({20, 10});
+    centred->gameObject()->AddComponent<Image>()->SetColor(Color::green());
+
+    DecodedImage img = Snapshot();
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, bg = Of(kBackground);
+    struct Case { int x, y; Rgba want; };
+    const Case cases[] = {
+        {10, 5, red},   {29, 12, red},  {9, 5, bg},     {10, 4, bg},    {30, 12, bg}, {29, 13, bg},
+        {22, 19, green}, {41, 28, green}, {21, 19, bg}, {42, 28, bg},   {41, 29, bg},
+    };
+    for (const Case& c : cases) EXPECT_EQ(At(img, c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+TEST_F(DebugRendererTest, RotatedRectsFollowTheirCorners) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* turned = MakeRect("Turned", canvas->transform());
+    turned->SetSizeDelta({20, 10});
+    turned->SetLocalEulerAngles({0, 0, 90});
+    turned->gameObject()->AddComponent<Image>()->SetColor(Color::red());
+    // 20 x 10 around the centre (32, 24), turned upright: [27, 37) x [14, 34).
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 32, 32), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 28, 15), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 40, 24), Of(kBackground));
+    EXPECT_EQ(At(img, 32, 35), Of(kBackground));
+}
+
+TEST_F(DebugRendererTest, ScaleFactorMakesCanvasUnitsBigger) {
+    Canvas* canvas = MakeCanvas();
+    canvas->SetScaleFactor(2.0f);
+    Place<Image>(canvas->transform(), 3, 2, 10, 5)->SetColor(Color::blue());
+    DecodedImage img = Snapshot();
+    const Rgba blue{0, 0, 255, 255}, bg = Of(kBackground);
+    EXPECT_EQ(At(img, 6, 4), blue);
+    EXPECT_EQ(At(img, 25, 13), blue);
+    EXPECT_EQ(At(img, 5, 4), bg);
+    EXPECT_EQ(At(img, 26, 13), bg);
+    EXPECT_EQ(At(img, 25, 14), bg);
+}
+
+TEST_F(DebugRendererTest, SpriteTexelsAreStretchedAndTinted) {
+    // 2 x 2 texture, row 0 at the bottom: red, green / blue, white.
+    Texture2D texture(2, 2);
+    texture.SetPixel(0, 0, Color::red());
+    texture.SetPixel(1, 0, Color::green());
+    texture.SetPixel(0, 1, Color::blue());
+    texture.SetPixel(1, 1, Color::white());
+    std::unique_ptr<Sprite> whole = Sprite::Create(&texture, {0, 0, 2, 2}, {0.5f, 0.5f});
+    std::unique_ptr<Sprite> corner = Sprite::Create(&texture, {1, 1, 1, 1}, {0.5f, 0.5f});
+
+    Canvas* canvas = MakeCanvas();
+    Place<Image>(canvas->transform(), 0, 0, 20, 20)->SetSprite({"Assets/UI/quad.png", Ref<Object>(whole.get())});
+    Image* tinted = Place<Image>(canvas->transform(), 30, 0, 10, 10);
+    tinted->SetSprite({"Assets/UI/quad.png", Ref<Object>(corner.get())});
+    tinted->SetColor({1.0f, 0.5f, 0.0f, 1.0f});
+
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 2, 2), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 17, 2), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(img, 2, 17), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(At(img, 17, 17), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(At(img, 9, 9), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 10, 10), (Rgba{255, 255, 255, 255}));
+    // The one white texel times the tint, over the whole rectangle.
+    EXPECT_EQ(At(img, 30, 0), (Rgba{255, 128, 0, 255}));
+    EXPECT_EQ(At(img, 39, 9), (Rgba{255, 128, 0, 255}));
+}
+
+TEST_F(DebugRendererTest, TranslucentColoursBlendOverWhatIsBeneath) {
+    settings.background = {0, 0, 0, 1};
+    Canvas* canvas = MakeCanvas();
+    Image* under = Place<Image>(canvas->transform(), 0, 0, 20, 20, "Under");
+    under->SetColor(Color::blue());
+    // A child is drawn after its parent, and a later sibling after an earlier one.
+    Image* child = Place<Image>(under->transform(), 0, 0, 10, 10, "Child");
+    child->SetColor({1.0f, 0.0f, 0.0f, 0.5f});
+    Place<Image>(canvas->transform(), 5, 5, 10, 10, "Over")->SetColor({1.0f, 1.0f, 1.0f, 0.25f});
+    Place<Image>(canvas->transform(), 40, 0, 10, 10, "Invisible")->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 2, 2), (Rgba{128, 0, 128, 255}));     // half red over blue
+    EXPECT_EQ(At(img, 12, 12), (Rgba{64, 64, 255, 255}));   // quarter white over blue
+    EXPECT_EQ(At(img, 7, 7), (Rgba{160, 64, 160, 255}));    // quarter white over half red over blue
+    EXPECT_EQ(At(img, 42, 2), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(RenderImage, BlendingOverATransparentImageKeepsTheColour) {
+    RenderImage image(2, 1);
+    image.BlendPixel(0, 0, {1.0f, 0.0f, 0.0f, 0.5f});
+    image.BlendPixel(1, 0, {0.0f, 1.0f, 0.0f, 0.5f});
+    image.BlendPixel(1, 0, {0.0f, 0.0f, 1.0f, 0.5f});
+    EXPECT_EQ(Of(image.GetPixel(0, 0)), (Rgba{255, 0, 0, 128}));
+    EXPECT_EQ(Of(image.GetPixel(1, 0)), (Rgba{0, 85, 170, 192}));
+    EXPECT_EQ(Of(image.GetPixel(5, 0)), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(DebugRendererTest, CanvasesDrawInSortingOrder) {
+    Canvas* front = MakeCanvas("Front");
+    front->SetSortingOrder(5);
+    Place<Image>(front->transform(), 0, 0, 10, 10)->SetColor(Color::red());
+    Canvas* back = MakeCanvas("Back");
+    Place<Image>(back->transform(), 0, 0, 20, 20)->SetColor(Color::green());
+    // A nested canvas that sorts itself comes out of its parent's batch.
+    Canvas* nested = Place<Canvas>(back->transform(), 15, 15, 10, 10, "Nested");
+    nested->SetOverrideSorting(true);
+    nested->SetSortingOrder(-1);
+    nested->gameObject()->AddComponent<Image>()->SetColor(Color::blue());
+
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 12, 12), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(img, 17, 17), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(img, 22, 22), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(DebugRendererTest, HiddenPartsAreNotDrawn) {
+    Canvas* canvas = MakeCanvas();
+    Place<Image>(canvas->transform(), 0, 0, 8, 8, "Inactive")->gameObject()->SetActive(false);
+    Place<Image>(canvas->transform(), 10, 0, 8, 8, "Disabled")->SetEnabled(false);
+    Canvas* off = Place<Canvas>(canvas->transform(), 20, 0, 8, 8, "CanvasOff");
+    Place<Image>(off->transform(), 0, 0, 8, 8)->SetColor(Color::red());
+    off->SetEnabled(false);
+    Canvas* world = MakeCanvas("World");
+    world->SetRenderMode(RenderMode::WorldSpace);
+    Place<Image>(world->transform(), 0, 0, 8, 8);
+    Place<Image>(canvas->transform(), 30, 0, 8, 8, "Shown")->SetColor(Color::red());
+
+    DecodedImage img = Snapshot();
+    for (int x : {4, 14, 24}) EXPECT_EQ(At(img, x, 4), Of(kBackground)) << x;
+    EXPECT_EQ(At(img, 34, 4), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {
+    Canvas* canvas = MakeCanvas();
+    Image* bar = Place<Image>(canvas->transform(), 0, 0, 20, 4);
+    bar->SetType(Image::Type::Filled);
+    bar->SetFillMethod(Image::FillMethod::Horizontal);
+    bar->SetFillAmount(0.25f);
+    Image* column = Place<Image>(canvas->transform(), 30, 0, 4, 20);
+    column->SetType(Image::Type::Filled);
+    column->SetFillMethod(Image::FillMethod::Vertical);
+    column->SetFillOrigin(1);  // from the top
+    column->SetFillAmount(0.5f);
+
+    DecodedImage img = Snapshot();
+    const Rgba white{255, 255, 255, 255}, bg = Of(kBackground);
+    EXPECT_EQ(At(img, 4, 1), white);
+    EXPECT_EQ(At(img, 5, 1), bg);
+    EXPECT_EQ(At(img, 31, 10), white);
+    EXPECT_EQ(At(img, 31, 9), bg);
+}
+
+TEST_F(DebugRendererTest, TextIsDrawnInBlockGlyphs) {
+    Canvas* canvas = MakeCanvas();
+    // fontSize 8 makes one dot a pixel; "-" is the middle row (row 3 of 7) of its cell.
+    Text* dash = Place<Text>(canvas->transform(), 2, 30, 20, 8, "Dash");
+    dash->SetText("-");
+    dash->SetFontSize(8);
+    dash->SetColor(Color::red());
+    // Wrapped into two lines ("I" and "I"), each an upright bar in the middle column.
+    Text* wrapped = Place<Text>(canvas->transform(), 30, 20, 8, 16, "Wrapped");
+    wrapped->SetText("I I I");  // the third line does not fit and is left out
+    wrapped->SetFontSize(8);
+    wrapped->SetColor(Color::green());
+    Text* overflowing = Place<Text>(canvas->transform(), 56, 20, 8, 16, "Overflowing");
+    overflowing->SetText("I I I");
+    overflowing->SetFontSize(8);
+    overflowing->SetVerticalOverflow(VerticalWrapMode::Overflow);
+    overflowing->SetColor(Color::green());
+    // One character beyond ASCII (two bytes of UTF-8) is one box.
+    Text* accented = Place<Text>(canvas->transform(), 2, 2, 20, 8, "Accented");
+    accented->SetText("\xC3\xA9");
+    accented->SetFontSize(8);
+    accented->SetColor(Color::red());
+    // Centred: one glyph 5 dots wide in a 15 wide box starts 5 in.
+    Text* centred = Place<Text>(canvas->transform(), 40, 0, 15, 8, "Centred");
+    centred->SetText("<b>|</b>");
+    centred->SetFontSize(8);
+    centred->SetAlignment(TextAnchor::UpperCenter);
+    centred->SetColor(Color::blue());
+
+    DecodedImage img = Snapshot();
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, bg = Of(kBackground);
+    // Top of the box at y 38; row 3 spans y 34.
+    for (int x = 2; x < 7; ++x) EXPECT_EQ(At(img, x, 34), red) << x;
+    EXPECT_EQ(At(img, 7, 34), bg);
+    EXPECT_EQ(At(img, 4, 35), bg);
+    EXPECT_EQ(At(img, 4, 33), bg);
+    // "I": its stem in column 2, rows 1..5; lines start at y 36 and y 28.
+    EXPECT_EQ(At(img, 32, 32), green);
+    EXPECT_EQ(At(img, 32, 24), green);
+    EXPECT_EQ(At(img, 30, 32), bg);
+    EXPECT_EQ(At(img, 32, 16), bg);
+    EXPECT_EQ(At(img, 58, 16), green);
+    for (int x = 2; x < 7; ++x) EXPECT_EQ(At(img, x, 9), red) << x;
+    EXPECT_EQ(At(img, 2, 8), red);
+    EXPECT_EQ(At(img, 4, 8), bg);
+    EXPECT_EQ(At(img, 8, 9), bg);
+    // "|" at column 2 of a glyph that starts at x 45; the tags are not drawn.
+    EXPECT_EQ(At(img, 47, 4), blue);
+    EXPECT_EQ(At(img, 42, 4), bg);
+    EXPECT_EQ(At(img, 52, 4), bg);
+}
+
+TEST_F(DebugRendererTest, SceneObjectsAreMarkersSeenFromAbove) {
+    Screen::SetResolution(100, 100, true);
+    settings.drawObjects = true;
+    settings.markerSize = 4;
+    settings.maxLabels = 0;
+    Ref<GameObject> a = GameObject::Create("A");
+    a->transform()->SetPosition({0, 5, 0});
+    Ref<GameObject> b = GameObject::Create("B");
+    b->transform()->SetPosition({10, -3, 10});
+    b->SetLayer(12);
+    Ref<GameObject> hidden = GameObject::Create("Hidden");
+    hidden->transform()->SetPosition({5, 0, 5});
+    hidden->SetActive(false);
+    // Interface objects are not markers, whatever their position.
+    Canvas* canvas = MakeCanvas();
+    MakeRect("Panel", canvas->transform())->SetPosition({100, 0, 100});
+
+    DecodedImage img = Snapshot();
+    // Bounds (0..10, 0..10) fill 80% of the picture: x, z = 0 at pixel 10, 10 at pixel 90.
+    const Rgba markerA = At(img, 10, 10), markerB = At(img, 89, 89), bg = Of(kBackground);
+    EXPECT_NE(markerA, bg);
+    EXPECT_NE(markerB, bg);
+    EXPECT_NE(markerA, markerB);  // layers 0 and 12
+    EXPECT_EQ(At(img, 50, 50), bg);
+    EXPECT_EQ(At(img, 14, 14), bg);
+}
+
+TEST_F(DebugRendererTest, ChildMarkersHangOffTheirParentByALine) {
+    Screen::SetResolution(100, 100, true);
+    settings.drawObjects = true;
+    settings.markerSize = 2;
+    settings.maxLabels = 0;
+    Ref<GameObject> parent = GameObject::Create("Parent");
+    Ref<GameObject> child = GameObject::Create("Child", parent->transform());
+    child->transform()->SetPosition({10, 0, 0});
+    DecodedImage img = Snapshot();
+    EXPECT_NE(At(img, 50, 50), Of(kBackground));  // on the line between x 10 and 90
+    EXPECT_EQ(At(img, 50, 60), Of(kBackground));
+    settings.drawHierarchyLines = false;
+    img = Snapshot();
+    EXPECT_EQ(At(img, 50, 50), Of(kBackground));
+}
+
+TEST_F(DebugRendererTest, FewMarkersCarryTheirNames) {
+    Screen::SetResolution(100, 100, true);
+    settings.drawObjects = true;
+    settings.markerSize = 2;
+    // Two objects on one spot: "I" then "-" one line (9 pixels) below it.
+    GameObject::Create("I");
+    GameObject::Create("-");
+    // The marker ends at x 51, the label starts two pixels on; its top is the marker's top, y 51.
+    const int stemX = 53 + 2, stemY = 51 - 3, dashY = 51 - 9 - 4;
+    DecodedImage img = Snapshot();
+    EXPECT_NE(At(img, stemX, stemY), Of(kBackground));
+    EXPECT_EQ(At(img, stemX - 1, stemY), Of(kBackground));
+    for (int x = 53; x < 58; ++x) EXPECT_NE(At(img, x, dashY), Of(kBackground)) << x;
+    EXPECT_EQ(At(img, 53, dashY + 1), Of(kBackground));
+
+    settings.maxLabels = 1;  // more objects than that: no names
+    img = Snapshot();
+    EXPECT_EQ(At(img, stemX, stemY), Of(kBackground));
+    EXPECT_EQ(At(img, 55, dashY), Of(kBackground));
+}
+
+TEST_F(DebugRendererTest, FarOffThingsDoNotBreakThePicture) {
+    settings.drawObjects = true;
+    GameObject::Create("East")->transform()->SetPosition({3e38f, 0, 3e38f});
+    GameObject::Create("West")->transform()->SetPosition({-3e38f, 0, -3e38f});
+    Canvas* canvas = MakeCanvas();
+    Place<Image>(canvas->transform(), -1e30f, -1e30f, 2e30f, 2e30f)->SetColor({0, 0, 1, 0.5f});
+    Text* tiny = Place<Text>(canvas->transform(), 0, 0, 1e-20f, 1e-20f);
+    tiny->SetText("x");
+    DecodedImage img = Snapshot();
+    ASSERT_EQ(img.width, 64);
+    // The huge rectangle covers the whole picture, half blue over the background.
+    EXPECT_EQ(At(img, 0, 0), (Rgba{5, 10, 143, 255}));
+    EXPECT_EQ(At(img, 63, 47), (Rgba{5, 10, 143, 255}));
+}
+
+TEST(RenderImage, UnwritablePathIsAnError) {
+    testsupport::TempDir tmp{"pennacrest-render-"};
+    RenderImage image(4, 4, Color::red());
+    std::string error;
+    EXPECT_FALSE(image.WritePng((tmp.path() / "missing" / "frame.png").string(), &error));
+    EXPECT_FALSE(error.empty());
+    // A folder in the way: nothing left behind.
+    fs::create_directories(tmp.path() / "taken");
+    error.clear();
+    EXPECT_FALSE(image.WritePng((tmp.path() / "taken").string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(RenderImage().WritePng((tmp.path() / "empty.png").string(), &error));
+}
+
+}  // namespace
