@@ -19,6 +19,7 @@
 #include "script/Binding.h"
 #include "script/Bindings.h"
 #include "script/TweenBindings.h"
+#include "script/UIBindings.h"
 #include "script/ComponentType.h"
 
 namespace script {
@@ -347,6 +348,7 @@ void BindEngine(lua_State* L) {
     BindPlatform(L);
     BindDebug(L);
     BindTweens(L);
+    BindUI(L);
 }
 
 }  // namespace script

@@ -1,5 +1,9 @@
 // The tweening library as scripts see it. A Tween handle is a small shared handle: Lua keeps
 // a copy, and every chainable setter gives the same Lua value back (t:SetEase(1):SetDelay(2)).
+// One tween is one Lua value: handles pushed here go through a weak cache keyed by the
+// tween's shared state, so a tween fetched again (TweensByTarget) is the value the script
+// already holds, and works as a table key; handles pushed by other bindings get a fresh
+// userdata but still compare equal (==) to every other handle of the same tween.
 // Lua functions handed to a tween are kept by its callbacks, which the tween frees when it
 // ends; a tween holding functions of a state that has since closed is killed at its next
 // step without calling them.
@@ -7,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +22,11 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "script/Binding.h"
+#include "script/Runtime.h"
 
 namespace script {
 namespace {
@@ -56,6 +65,80 @@ struct Stack<TweenTarget> {
 };
 
 namespace {
+
+const char kTweenCacheKey = 0;
+
+// Pushes the one Lua value of this tween: the cached userdata while Lua holds it, else a
+// new one (a Sequence handle for a sequence, whatever the C++ handle's type). The cached
+// userdata keeps its tween's state alive, so a state's address is never reused while it
+// is a key here.
+void PushTween(lua_State* L, const engine::Tween& t) {
+    engine::detail::TweenCore* core = t.core().get();
+    if (!core) {
+        Stack<engine::Tween>::Push(L, t);
+        return;
+    }
+    detail::PushRegistry(L, &kTweenCacheKey);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushstring(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        detail::SetRegistry(L, &kTweenCacheKey);
+    }
+    const int cache = lua_gettop(L);
+    lua_pushlightuserdata(L, core);
+    lua_rawget(L, cache);
+    if (!lua_isnil(L, -1)) {
+        lua_remove(L, cache);
+        return;
+    }
+    lua_pop(L, 1);
+    if (auto seq = std::dynamic_pointer_cast<engine::detail::SequenceCore>(t.core()))
+        Stack<engine::Sequence>::Push(L, engine::Sequence(seq));
+    else
+        Stack<engine::Tween>::Push(L, engine::Tween(t.core()));
+    lua_pushlightuserdata(L, core);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);
+    lua_remove(L, cache);
+}
+
+// __eq of Tween and Sequence userdata (one function for both, as Lua compares across the
+// two only when their metamethods are the same value).
+int TweenEq(lua_State* L) {
+    const engine::Tween* a = Stack<engine::Tween*>::Get(L, 1);
+    const engine::Tween* b = Stack<engine::Tween*>::Get(L, 2);
+    lua_pushboolean(L, a && b && (a == b || (a->core() && a->core() == b->core())));
+    return 1;
+}
+
+// A tween result of a bound function, pushed through the cache.
+struct TweenResult {
+    engine::Tween tween;
+};
+
+}  // namespace
+
+template <>
+struct Stack<TweenResult> {
+    static void Push(lua_State* L, const TweenResult& r) { PushTween(L, r.tween); }
+    static TweenResult Check(lua_State* L, int idx) { return {Stack<engine::Tween>::Check(L, idx)}; }
+    static TweenResult Get(lua_State* L, int idx) { return {Stack<engine::Tween>::Get(L, idx)}; }
+    static bool Is(lua_State* L, int idx) { return Stack<engine::Tween>::Is(L, idx); }
+};
+
+namespace {
+
+std::vector<TweenResult> Results(const std::vector<engine::Tween>& tweens) {
+    std::vector<TweenResult> out;
+    out.reserve(tweens.size());
+    for (const engine::Tween& t : tweens) out.push_back({t});
+    return out;
+}
 
 using engine::Sequence;
 using engine::Transform;
@@ -181,15 +264,15 @@ int To(lua_State* L) {
                 break;
         }
         TieToState(L, t);
-        Stack<Tween>::Push(L, t);
+        PushTween(L, t);
         return 1;
     });
 }
 
-Tween DelayedCall(float delay, LuaFunction f, bool ignoreTimeScale) {
+TweenResult DelayedCall(float delay, LuaFunction f, bool ignoreTimeScale) {
     Tween t = Manager().DelayedCall(delay, Action(f), ignoreTimeScale);
     TieToState(f.L(), t);
-    return t;
+    return {t};
 }
 
 // Target-wide operations: a target that names nothing (a destroyed object) touches nothing,
@@ -268,6 +351,15 @@ void BindTween(lua_State* L) {
         .Method("Complete", [](Tween& t, std::optional<bool> withCallbacks) {
             Guarded(t, [&] { t.Complete(withCallbacks.value_or(false)); });
         })
+        // Back to the start values and playing, after the delay again unless told otherwise.
+        .Method("Restart", [](Tween& t) -> Tween& {
+            Guarded(t, [&] { t.Restart(true); });
+            return t;
+        })
+        .Method("Restart", [](Tween& t, bool includeDelay) -> Tween& {
+            Guarded(t, [&] { t.Restart(includeDelay); });
+            return t;
+        })
         .Method("Pause", [](Tween& t) -> Tween& {
             t.Pause();
             return t;
@@ -307,6 +399,20 @@ void BindTween(lua_State* L) {
             TieToState(f.L(), s);
             return s.InsertCallback(at, Action(f));
         });
+
+    // Every handle of one tween compares equal, however it reached Lua.
+    lua_pushcfunction(L, &TweenEq);
+    const int eq = lua_gettop(L);
+    Stack<Tween>::Push(L, Tween());
+    Stack<Sequence>::Push(L, Sequence());
+    for (int box : {eq + 1, eq + 2}) {
+        if (lua_getmetatable(L, box)) {
+            lua_pushvalue(L, eq);
+            lua_setfield(L, -2, "__eq");
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, eq - 1);
 }
 
 void BindManager(lua_State* L) {
@@ -315,7 +421,7 @@ void BindManager(lua_State* L) {
         return detail::Protect(L, [L] {
             Sequence s = Manager().CreateSequence();
             TieToState(L, s);
-            Stack<Sequence>::Push(L, s);
+            PushTween(L, s);
             return 1;
         });
     };
@@ -353,7 +459,7 @@ void BindManager(lua_State* L) {
                       [](TweenTarget t) { return ForTarget(t, [](const void* k) { return Manager().IsTweening(k); }); })
         .StaticMethod("TweensByTarget",
                       [](TweenTarget t) {
-                          return ForTarget(t, [](const void* k) { return Manager().TweensByTarget(k); });
+                          return ForTarget(t, [](const void* k) { return Results(Manager().TweensByTarget(k)); });
                       })
         .StaticMethod("TotalActiveTweens", [] { return Manager().TotalActiveTweens(); })
         .StaticMethod("TotalPlayingTweens", [] { return Manager().TotalPlayingTweens(); })
@@ -364,14 +470,79 @@ void BindManager(lua_State* L) {
 // The shortcuts are methods of Transform, added to the class the engine bindings made.
 void BindTransformShortcuts(lua_State* L) {
     Class<Transform>(L, "Transform")
-        .Method("DOMove", [](Transform& t, Vector3 v, float d) { return engine::DOMove(t, v, d); })
-        .Method("DOLocalMove", [](Transform& t, Vector3 v, float d) { return engine::DOLocalMove(t, v, d); })
-        .Method("DOScale", [](Transform& t, Vector3 v, float d) { return engine::DOScale(t, v, d); })
-        .Method("DOScale", [](Transform& t, float s, float d) { return engine::DOScale(t, s, d); })
-        .Method("DORotate", [](Transform& t, Vector3 e, float d) { return engine::DORotate(t, e, d); })
-        .Method("DOLocalRotate", [](Transform& t, Vector3 e, float d) { return engine::DOLocalRotate(t, e, d); })
+        .Method("DOMove", [](Transform& t, Vector3 v, float d) { return TweenResult{engine::DOMove(t, v, d)}; })
+        .Method("DOLocalMove", [](Transform& t, Vector3 v, float d) { return TweenResult{engine::DOLocalMove(t, v, d)}; })
+        .Method("DOScale", [](Transform& t, Vector3 v, float d) { return TweenResult{engine::DOScale(t, v, d)}; })
+        .Method("DOScale", [](Transform& t, float s, float d) { return TweenResult{engine::DOScale(t, s, d)}; })
+        .Method("DORotate", [](Transform& t, Vector3 e, float d) { return TweenResult{engine::DORotate(t, e, d)}; })
+        .Method("DOLocalRotate", [](Transform& t, Vector3 e, float d) { return TweenResult{engine::DOLocalRotate(t, e, d)}; })
         .Method("DOKill", [](Transform& t) { return engine::DOKill(t, false); })
         .Method("DOKill", [](Transform& t, bool complete) { return engine::DOKill(t, complete); });
+}
+
+// A tween of one member of a component, with the component as its target (so KillByTarget
+// and DOKill find it) and ended, without completing, once the component is destroyed.
+template <class C, class V, class G, class S>
+TweenResult ComponentTween(C& c, G get, S set, V endValue, float duration) {
+    engine::Ref<C> ref(&c);
+    Tween t = Manager().To(std::function<V()>([ref, get]() -> V {
+                               C* p = ref.get();
+                               return p ? get(*p) : V{};
+                           }),
+                           std::function<void(V)>([ref, set](V v) {
+                               if (C* p = ref.get()) set(*p, v);
+                           }),
+                           endValue, duration);
+    const engine::Object* key = &c;
+    t.SetTarget(key).SetLink([ref] { return static_cast<bool>(ref); });
+    return {t};
+}
+
+int KillComponentTweens(const engine::Object& o, bool complete) { return Manager().KillByTarget(&o, complete); }
+
+// The interface shortcuts, on the classes the interface bindings name.
+void BindUIShortcuts(lua_State* L) {
+    using engine::Color;
+    using engine::Graphic;
+    using engine::RectTransform;
+    using engine::Vector2;
+    Class<RectTransform>(L, "RectTransform")
+        .Method("DOAnchorPos",
+                [](RectTransform& r, Vector2 v, float d) {
+                    return ComponentTween(
+                        r, [](const RectTransform& x) { return x.anchoredPosition(); },
+                        [](RectTransform& x, Vector2 p) { x.SetAnchoredPosition(p); }, v, d);
+                })
+        .Method("DOSizeDelta", [](RectTransform& r, Vector2 v, float d) {
+            return ComponentTween(
+                r, [](const RectTransform& x) { return x.sizeDelta(); },
+                [](RectTransform& x, Vector2 s) { x.SetSizeDelta(s); }, v, d);
+        });
+    Class<Graphic>(L, "Graphic")
+        .Method("DOColor",
+                [](Graphic& g, Color c, float d) {
+                    return ComponentTween(
+                        g, [](const Graphic& x) { return x.color(); }, [](Graphic& x, Color v) { x.SetColor(v); }, c, d);
+                })
+        // Alpha only: the colour's other channels stay as they are while it plays.
+        .Method("DOFade",
+                [](Graphic& g, float alpha, float d) {
+                    return ComponentTween(
+                        g, [](const Graphic& x) { return x.color().a; },
+                        [](Graphic& x, float a) {
+                            Color c = x.color();
+                            c.a = a;
+                            x.SetColor(c);
+                        },
+                        alpha, d);
+                })
+        .Method("DOKill", [](Graphic& g) { return KillComponentTweens(g, false); })
+        .Method("DOKill", [](Graphic& g, bool complete) { return KillComponentTweens(g, complete); });
+    Class<engine::Image>(L, "Image").Method("DOFillAmount", [](engine::Image& i, float amount, float d) {
+        return ComponentTween(
+            i, [](const engine::Image& x) { return x.fillAmount(); },
+            [](engine::Image& x, float v) { x.SetFillAmount(v); }, amount, d);
+    });
 }
 
 }  // namespace
@@ -381,6 +552,7 @@ void BindTweens(lua_State* L) {
     BindTween(L);
     BindManager(L);
     BindTransformShortcuts(L);
+    BindUIShortcuts(L);
 }
 
 }  // namespace script

@@ -1,6 +1,7 @@
 #pragma once
 // The tweening library for scripts: the Tween and Sequence handles, TweenManager's statics,
-// the Ease, LoopType and UpdateType enumerations and the Transform shortcuts (DOMove, ...).
+// the Ease, LoopType and UpdateType enumerations, the Transform shortcuts (DOMove, ...) and
+// the interface ones (DOAnchorPos, DOSizeDelta, DOColor, DOFade, DOFillAmount).
 // Part of the engine bindings (BindEngine calls it).
 #include <lua.hpp>
 

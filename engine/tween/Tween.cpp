@@ -77,6 +77,8 @@ void TweenCore::Finish() {
 void TweenCore::Advance(float dt) {
     if (!active || !playing || parent) return;
     BusyScope scope(this);
+    // A callback or setter may restart the tween: the rest of this step is then dropped.
+    const unsigned seen = restarts;
     if (hooked) {
         if (hostLink && !hostLink()) {
             Silence();  // nothing of the host may be called any more
@@ -96,7 +98,7 @@ void TweenCore::Advance(float dt) {
         delayElapsed = delay;
     }
     StartIfNeeded();
-    if (!active) return;
+    if (Interrupted(seen)) return;
 
     const int total = TotalLoops();
     if (duration <= 0.0f) {
@@ -107,10 +109,10 @@ void TweenCore::Advance(float dt) {
             NextLoop();
         }
         Evaluate(0.0f, last);
-        if (!active) return;
+        if (Interrupted(seen)) return;
         completedLoops = last + 1;
         Call(onUpdate);
-        if (active) Finish();
+        if (!Interrupted(seen)) Finish();
         return;
     }
 
@@ -118,22 +120,22 @@ void TweenCore::Advance(float dt) {
     while (loopTime >= duration) {
         bool lastLoop = total >= 0 && completedLoops + 1 >= total;
         Evaluate(duration, completedLoops);
-        if (!active) return;
+        if (Interrupted(seen)) return;
         ++completedLoops;
         if (lastLoop) {
             loopTime = duration;
             Call(onUpdate);
-            if (active) Finish();
+            if (!Interrupted(seen)) Finish();
             return;
         }
         Call(onStepComplete);
-        if (!active) return;
+        if (Interrupted(seen)) return;
         loopTime -= duration;
         NextLoop();
-        if (!active) return;
+        if (Interrupted(seen)) return;
     }
     Evaluate(loopTime, completedLoops);
-    if (!active) return;
+    if (Interrupted(seen)) return;
     if (hooked) Call(onUpdate);
 }
 
@@ -170,6 +172,21 @@ void TweenCore::KillNow(bool completeFirst) {
     KillChildren();
     if (!silenced) Call(onKill);
     releasePending = true;
+}
+
+void TweenCore::Restart(bool includeDelay) {
+    if (!active) return;
+    BusyScope scope(this);
+    if (started) {
+        RewindValues();  // a setter may kill the tween
+        if (!active) return;
+    }
+    ++restarts;
+    completedLoops = 0;
+    loopTime = 0.0f;
+    complete = false;
+    delayElapsed = includeDelay ? 0.0f : delay;
+    playing = true;
 }
 
 // ---- sequences ----
@@ -255,9 +272,10 @@ void SequenceCore::Evaluate(float position, int loopIndex) {
     bool backwards = t < lastPosition;
     float from = lastPosition;
     lastPosition = t;
+    const unsigned seen = restarts;  // a child's callback may restart this sequence
     // Children can kill this sequence from their callbacks; iterate by index over a stable list.
     if (!backwards) {
-        for (std::size_t i = 0; i < items.size() && active; ++i) {
+        for (std::size_t i = 0; i < items.size() && !Interrupted(seen); ++i) {
             Item& item = items[i];
             if (item.tween) {
                 ShowChild(item, t, false);
@@ -267,7 +285,7 @@ void SequenceCore::Evaluate(float position, int loopIndex) {
             }
         }
     } else {
-        for (std::size_t i = items.size(); i-- > 0 && active;) {
+        for (std::size_t i = items.size(); i-- > 0 && !Interrupted(seen);) {
             Item& item = items[i];
             if (item.tween) {
                 ShowChild(item, t, true);
@@ -286,6 +304,25 @@ void SequenceCore::NextLoop() {
     for (std::size_t i = items.size(); i-- > 0 && active;) {
         Item& item = items[i];
         if (item.tween && item.lastLocal >= 0.0f) ShowChild(item, item.at, true);
+    }
+    lastPosition = -1.0f;
+}
+
+void SequenceCore::RewindValues() {
+    // Latest first, so that the earliest start values win where children share a target;
+    // every child and callback is reached again as on a first play.
+    for (std::size_t i = items.size(); i-- > 0 && active;) {
+        Item& item = items[i];
+        if (!item.tween || item.lastLocal < 0.0f) continue;
+        TweenCore& c = *item.tween;
+        item.lastLocal = -1.0f;
+        c.completedLoops = 0;
+        c.loopTime = 0.0f;
+        c.complete = false;
+        if (c.started && c.active) {
+            BusyScope scope(&c);
+            c.RewindValues();
+        }
     }
     lastPosition = -1.0f;
 }
@@ -424,6 +461,11 @@ void Tween::Complete(bool withCallbacks) {
     if (!IsActive() || Nested(core_, "Complete")) return;
     auto keep = core_;
     keep->CompleteNow(withCallbacks);
+}
+void Tween::Restart(bool includeDelay) {
+    if (!IsActive() || Nested(core_, "Restart")) return;
+    auto keep = core_;
+    keep->Restart(includeDelay);
 }
 void Tween::Pause() {
     if (IsActive() && !Nested(core_, "Pause")) core_->playing = false;

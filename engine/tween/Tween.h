@@ -45,6 +45,7 @@ public:
     float delayElapsed = 0.0f;
     float loopTime = 0.0f;  // position inside the current loop
     int completedLoops = 0;
+    unsigned restarts = 0;  // counts Restart calls, so a step can tell it was restarted
 
     // Settings.
     float duration = 0.0f;
@@ -76,11 +77,15 @@ public:
     void CompleteNow(bool withCallbacks = false);
     // Stop; with `complete` the end state is applied first. Runs OnKill once.
     void KillNow(bool complete);
+    // Back to the start of the first loop and playing; the delay runs again when asked.
+    void Restart(bool includeDelay);
     // Frees the callbacks once nothing of this tween is running any more.
     void MaybeRelease() {
         if (busy == 0 && releasePending) ReleaseNow();
     }
 
+    // Killed, or restarted since `seenRestarts` was taken.
+    bool Interrupted(unsigned seenRestarts) const { return !active || restarts != seenRestarts; }
     int TotalLoops() const { return loops < 0 ? -1 : (loops == 0 ? 1 : loops); }
     // Delay plus all loops; infinite when looping forever.
     float FullDuration() const;
@@ -95,6 +100,8 @@ public:
     virtual void Evaluate(float position, int loopIndex) = 0;
     // Called between loops: Incremental shifts the values, Restart rewinds a sequence.
     virtual void NextLoop() {}
+    // Puts the values back where the first loop began (only called once started).
+    virtual void RewindValues() {}
     virtual void ReleaseClosures();
     virtual void KillChildren() {}
 
@@ -132,11 +139,15 @@ public:
     T changeValue{};
     std::function<void(T)> setter;
     std::function<T()> getter;
+    T firstStart{};
+    T firstEnd{};
 
     void Begin() override {
         startValue = getter ? getter() : T{};
         if (relative) endValue = startValue + endValue;
         changeValue = endValue - startValue;
+        firstStart = startValue;
+        firstEnd = endValue;
     }
     void Evaluate(float position, int loopIndex) override {
         float linear = duration > 0.0f ? position / duration : 1.0f;
@@ -147,6 +158,13 @@ public:
         if (loopType != LoopType::Incremental) return;
         startValue = startValue + changeValue;
         endValue = endValue + changeValue;
+    }
+    // The values taken at the start, not read again: Incremental loops start over from them.
+    void RewindValues() override {
+        startValue = firstStart;
+        endValue = firstEnd;
+        changeValue = endValue - startValue;
+        if (setter) setter(startValue);
     }
     void ReleaseClosures() override {
         TweenCore::ReleaseClosures();
@@ -178,6 +196,7 @@ public:
     void AddCallback(float at, std::function<void()> callback);
     void Evaluate(float position, int loopIndex) override;
     void NextLoop() override;
+    void RewindValues() override;
     void ReleaseClosures() override;
     void KillChildren() override;
     void Silence() override;
@@ -233,6 +252,10 @@ public:
     void Pause();
     void Play();
     void TogglePause();
+    // Back to the start values (those taken when it first began; OnStart does not run again)
+    // and playing from the first loop, after the delay again unless includeDelay is false.
+    // No effect on an inactive tween: a completed tween has ended.
+    void Restart(bool includeDelay = true);
 
     // One loop, without delay.
     float Duration(bool includeLoops = true) const;

@@ -6,8 +6,30 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Rect.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+namespace {
+
+constexpr float kDefaultPixelsPerUnit = 100.0f;
+
+// The sprite's rectangle (pixels) and pixelsPerUnit, read through its description: the
+// interface layer does not link the asset layer that defines Sprite.
+bool SpriteMetrics(const Object* sprite, Rect& rect, float& pixelsPerUnit) {
+    if (!sprite) return false;
+    const TypeInfo& type = sprite->GetTypeInfo();
+    const MemberInfo* r = type.FindMember("rect");
+    const MemberInfo* p = type.FindMember("pixelsPerUnit");
+    if (!r || !p || r->kind != ValueKind::Rect || !r->get || !p->get) return false;
+    rect = r->get(*sprite).As<Rect>();
+    pixelsPerUnit = static_cast<float>(p->get(*sprite).AsNumber());
+    return true;
+}
+
+}  // namespace
 
 const TypeInfo& Image::StaticType() {
     static const TypeInfo& type = TypeInfo::Build<Image, Graphic>("Image")
@@ -72,6 +94,31 @@ void Image::SetFillCenter(bool v) {
 }
 void Image::SetPreserveAspect(bool v) {
     preserveAspect_ = v;
+    SetAllDirty();
+}
+
+float Image::pixelsPerUnit() const {
+    Rect rect{};
+    float spritePixels = kDefaultPixelsPerUnit;
+    if (!SpriteMetrics(sprite_.object.get(), rect, spritePixels)) spritePixels = kDefaultPixelsPerUnit;
+    float reference = kDefaultPixelsPerUnit;
+    if (const Canvas* c = canvas()) reference = c->referencePixelsPerUnit();
+    if (!(reference > 0.0f)) reference = kDefaultPixelsPerUnit;
+    return spritePixels / reference;
+}
+
+void Image::SetNativeSize() {
+    Rect rect{};
+    float spritePixels = 0.0f;
+    RectTransform* rt = rectTransform();
+    if (!rt || !SpriteMetrics(sprite_.object.get(), rect, spritePixels)) return;
+    const float ppu = pixelsPerUnit();
+    if (!(ppu > 0.0f)) {
+        Debug::LogWarning("Image.SetNativeSize: the sprite's pixelsPerUnit must be above 0");
+        return;
+    }
+    rt->SetAnchorMax(rt->anchorMin());
+    rt->SetSizeDelta({rect.width / ppu, rect.height / ppu});
     SetAllDirty();
 }
 

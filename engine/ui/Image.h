@@ -31,6 +31,13 @@ class Image : public Graphic {
     bool preserveAspect() const noexcept { return preserveAspect_; }
     void SetPreserveAspect(bool v);
 
+    // Sprite pixels per canvas unit: the sprite's pixelsPerUnit (100 without a sprite) over
+    // the canvas's referencePixelsPerUnit (100 without a canvas).
+    float pixelsPerUnit() const;
+    // Sizes the rectangle to the sprite's own size (its pixels over pixelsPerUnit), with
+    // anchorMax drawn onto anchorMin. Nothing happens without a sprite or a RectTransform.
+    void SetNativeSize();
+
 private:
     AssetRef sprite_;
     Type type_ = Type::Simple;

@@ -1,9 +1,11 @@
 #include "engine/ui/RectTransform.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/log/Debug.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -135,6 +137,12 @@ void RectTransform::SetOffsetMax(Vector2 v) {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    // Scripts pass any integer; only the two axes index the vectors.
+    if (axis != Axis::Horizontal && axis != Axis::Vertical) {
+        Debug::LogWarning("RectTransform.SetSizeWithCurrentAnchors: " + std::to_string(static_cast<int>(axis)) +
+                          " is not a valid axis");
+        return;
+    }
     int i = static_cast<int>(axis);
     Rect pr = ParentRect();
     float parentSize = i == 0 ? pr.width : pr.height;
@@ -144,6 +152,11 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    if (edge < Edge::Left || edge > Edge::Bottom) {
+        Debug::LogWarning("RectTransform.SetInsetAndSizeFromParentEdge: " + std::to_string(static_cast<int>(edge)) +
+                          " is not a valid edge");
+        return;
+    }
     int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     bool end = edge == Edge::Top || edge == Edge::Right;
     float anchorValue = end ? 1.0f : 0.0f;

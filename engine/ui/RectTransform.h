@@ -43,6 +43,7 @@ class RectTransform : public Transform {
     // The rectangle in this object's own space (origin at the pivot).
     Rect rect() const;
     // Sets the size along one axis, keeping the anchors (sizeDelta absorbs the difference).
+    // An axis or edge outside the enumeration is a warning and changes nothing.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     // Anchors to one edge of the parent, `inset` away from it, with `size` along that axis.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);

@@ -368,3 +368,59 @@ TEST_F(TweenBindings, LoopsAndUnknownLoopTypes) {
     lua.DoString("w = 0 TweenManager.To(function() return w end, function(x) w = x end, 1, 1):SetLoops(2, 7)");
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "Tween.SetLoops: unknown loop type 7; Restart is used"));
 }
+
+TEST_F(TweenBindings, OneTweenIsOneLuaValue) {
+    lua.DoString(R"(
+        tr = GameObject.New("Mover").transform
+        m = tr:DOMove(Vector3.New(1, 0, 0), 1)
+        s = TweenManager.Sequence():SetTarget(tr)
+        d = TweenManager.DelayedCall(1, function() end):SetTarget(tr)
+        keys = { [m] = "m", [s] = "s", [d] = "d" }
+        found = {}
+        for _, t in ipairs(TweenManager.TweensByTarget(tr)) do found[#found + 1] = keys[t] or "?" end
+    )");
+    // Fetched again, each tween is the very value the script holds (so it works as a key),
+    // and a sequence comes back as a Sequence.
+    EXPECT_EQ(Eval<std::string>(lua, "table.concat(found, ',')"), "m,s,d");
+    EXPECT_TRUE(Bool("rawequal(TweenManager.TweensByTarget(tr)[2], s) and TweenManager.TweensByTarget(tr)[2].Append ~= nil"));
+    EXPECT_TRUE(Bool("m ~= s and s ~= d and m ~= tr and m ~= nil"));
+
+    // A handle that reached Lua another way (a fresh userdata) still equals the others.
+    engine::Tween* m = Eval<engine::Tween*>(lua, "m");
+    ASSERT_NE(m, nullptr);
+    Stack<engine::Tween>::Push(lua.L(), engine::Tween(m->core()));
+    lua_setglobal(lua.L(), "other");
+    EXPECT_TRUE(Bool("other == m and m == other and not rawequal(other, m) and other ~= d"));
+    EXPECT_TRUE(Bool("other:IsActive()"));
+
+    // Once the script lets go of its handles, a fetch makes a new, working one.
+    lua.DoString("m, s, d, other, keys, found = nil collectgarbage() collectgarbage()");
+    EXPECT_TRUE(Bool("TweenManager.TweensByTarget(tr)[1]:IsActive()"));
+    EXPECT_EQ(Eval<int>(lua, "#TweenManager.TweensByTarget(tr)"), 3);
+}
+
+TEST_F(TweenBindings, RestartRewindsAndPlaysAgain) {
+    lua.DoString(R"(
+        v = 0
+        t = TweenManager.To(function() return v end, function(x) v = x end, 10, 1):SetEase(Ease.Linear):SetDelay(0.5)
+    )");
+    Run(8, 0.125f);  // the delay, then half of the tween
+    EXPECT_NEAR(Num("v"), 5.0f, 1e-4f);
+    EXPECT_TRUE(Bool("rawequal(t:Restart(), t) and v == 0"));
+    Run(4, 0.125f);  // in the delay again
+    EXPECT_EQ(Num("v"), 0.0f);
+    lua.DoString("t:Restart(false)");
+    Run(4, 0.125f);
+    EXPECT_NEAR(Num("v"), 5.0f, 1e-4f);
+
+    // A setter failing while rewinding ends that tween, and the error reaches the script.
+    lua.DoString(R"(
+        w, broken = 0, false
+        bad = TweenManager.To(function() return w end, function(x) if broken then error("setter broke") end w = x end, 1, 1)
+    )");
+    Run(2, 0.125f);
+    lua.DoString("broken = true");
+    EXPECT_NE(ErrorOf(lua, "bad:Restart()").find("setter broke"), std::string::npos);
+    EXPECT_FALSE(Bool("bad:IsActive()"));
+    EXPECT_TRUE(Bool("t:IsActive()"));
+}

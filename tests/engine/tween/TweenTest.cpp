@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "engine/log/Debug.h"
+#include "tests/engine/tween/TweenFixture.h"
 
 using namespace engine;
 
 namespace {
 
-class TweenTest : public ::testing::Test {
-protected:
-    void SetUp() override { TweenManager::Get().Clear(); }
-    void TearDown() override { TweenManager::Get().Clear(); }
-
-    TweenManager& tm = TweenManager::Get();
-    float value = 0.0f;
-
-    Tween FloatTo(float end, float duration) {
-        return tm.To([this] { return value; }, [this](float v) { value = v; }, end, duration);
-    }
-    void Run(int frames, float dt, float unscaled) {
-        for (int i = 0; i < frames; ++i) tm.Step(dt, unscaled);
-    }
-};
+class TweenTest : public engine::testing::TweenFixture {};
 
 }  // namespace
 

@@ -1,0 +1,168 @@
+// The interface classes as scripts see them. Their described members (anchorMin, color,
+// fillAmount, text, interactable, ...) are properties already, through the engine objects'
+// metatables; this file names the classes, adds what is not a plain property (methods,
+// object-valued getters, the click event) and the enumerations those members take.
+#include "script/UIBindings.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Callback.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/log/Debug.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITypes.h"
+#include "script/Binding.h"
+
+namespace script {
+namespace {
+
+using engine::Button;
+using engine::Canvas;
+using engine::Graphic;
+using engine::RectTransform;
+using engine::Vector3;
+
+// An interface event as a script holds it: the object that owns the event, by handle, so
+// that a kept `button.onClick` whose button has gone is a clear error and never a dangling
+// pointer. Listeners stay with the event, not with this handle.
+struct UIEventHandle {
+    engine::Ref<engine::Object> owner;
+    engine::UIEvent* (*event)(engine::Object&) = nullptr;
+    const char* ownerClass = "object";
+
+    engine::UIEvent& Get() const {
+        engine::Object* o = owner.get();
+        if (!o || !event) throw std::runtime_error(std::string("the ") + ownerClass + " has been destroyed");
+        return *event(*o);
+    }
+};
+
+UIEventHandle ClickEvent(Button& b) {
+    return UIEventHandle{engine::Ref<engine::Object>(&b),
+                         [](engine::Object& o) { return &static_cast<Button&>(o).onClick(); }, "Button"};
+}
+
+// rt:GetWorldCorners() gives a new array of four Vector3 (bottom-left, top-left, top-right,
+// bottom-right); rt:GetWorldCorners(t) fills t[1..4] and gives t back, for a script that
+// reuses one table.
+template <bool World>
+int Corners(lua_State* L) {
+    RectTransform* rt = detail::Self<RectTransform>(L);
+    Vector3 corners[4];
+    if constexpr (World)
+        rt->GetWorldCorners(corners);
+    else
+        rt->GetLocalCorners(corners);
+    if (lua_istable(L, 2))
+        lua_pushvalue(L, 2);
+    else if (lua_isnoneornil(L, 2))
+        lua_createtable(L, 4, 0);
+    else
+        detail::ArgTypeError(L, 2, "table");
+    for (int i = 0; i < 4; ++i) {
+        Stack<Vector3>::Push(L, corners[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+    return 1;
+}
+
+void BindEvent(lua_State* L) {
+    Class<UIEventHandle>(L, "UIEvent")
+        .Method("AddListener",
+                [](UIEventHandle& h, engine::Callback<> listener) {
+                    engine::UIEvent& e = h.Get();
+                    // A misspelt function name arrives as nil: say so rather than add nothing.
+                    if (listener.empty()) {
+                        engine::Debug::LogWarning("UIEvent.AddListener: no function given (nil)");
+                        return;
+                    }
+                    e.AddListener(listener);
+                })
+        .Method("RemoveListener", [](UIEventHandle& h, engine::Callback<> listener) { h.Get().RemoveListener(listener); })
+        .Method("RemoveAllListeners", [](UIEventHandle& h) { h.Get().RemoveAllListeners(); })
+        // A failing listener is logged and the others still run, as on a click.
+        .Method("Invoke", [](UIEventHandle& h) { h.Get().Invoke(); })
+        .Method("GetListenerCount", [](UIEventHandle& h) { return static_cast<int>(h.Get().GetListenerCount()); });
+
+    // Each read of button.onClick is a new handle; handles of one event compare equal.
+    Stack<UIEventHandle>::Push(L, UIEventHandle{});
+    if (lua_getmetatable(L, -1)) {
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            const UIEventHandle* a = Stack<UIEventHandle*>::Get(S, 1);
+            const UIEventHandle* b = Stack<UIEventHandle*>::Get(S, 2);
+            lua_pushboolean(S, a && b && a->event == b->event && a->owner && a->owner == b->owner);
+            return 1;
+        });
+        lua_setfield(L, -2, "__eq");
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void BindClasses(lua_State* L) {
+    // Bases before the classes that derive from them, so each class chains to its base's
+    // named class (Image answers Graphic's members, RectTransform answers Transform's).
+    Class<RectTransform>(L, "RectTransform")
+        .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors)
+        .Method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge)
+        .RawMethod("GetWorldCorners", &Corners<true>)
+        .RawMethod("GetLocalCorners", &Corners<false>);
+
+    Class<Canvas>(L, "Canvas")
+        .Property("rootCanvas", &Canvas::rootCanvas)
+        .StaticMethod("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
+
+    Class<Graphic>(L, "Graphic")
+        .Property("rectTransform", &Graphic::rectTransform)
+        .Property("canvas", &Graphic::canvas)
+        .Method("SetAllDirty", &Graphic::SetAllDirty);
+    Class<engine::Image>(L, "Image")
+        .Property("pixelsPerUnit", &engine::Image::pixelsPerUnit)
+        .Method("SetNativeSize", &engine::Image::SetNativeSize);
+    Class<engine::Text>(L, "Text");
+
+    Class<engine::Selectable>(L, "Selectable").Method("IsInteractable", &engine::Selectable::IsInteractable);
+    Class<Button>(L, "Button")
+        .Property("onClick", &ClickEvent)
+        // What a click does: runs onClick when interactable, active and enabled.
+        .Method("Press", &Button::Press);
+}
+
+void BindEnums(lua_State* L) {
+    Enum(L, "RenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+    Enum(L, "RectTransform.Axis", {{"Horizontal", 0}, {"Vertical", 1}});
+    Enum(L, "RectTransform.Edge", {{"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}});
+    Enum(L, "Image.Type", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
+    Enum(L, "Image.FillMethod",
+         {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+    // The values fillOrigin takes, by fill method.
+    Enum(L, "Image.OriginHorizontal", {{"Left", 0}, {"Right", 1}});
+    Enum(L, "Image.OriginVertical", {{"Bottom", 0}, {"Top", 1}});
+    Enum(L, "Image.Origin90", {{"BottomLeft", 0}, {"TopLeft", 1}, {"TopRight", 2}, {"BottomRight", 3}});
+    Enum(L, "Image.Origin180", {{"Bottom", 0}, {"Left", 1}, {"Top", 2}, {"Right", 3}});
+    Enum(L, "Image.Origin360", {{"Bottom", 0}, {"Right", 1}, {"Top", 2}, {"Left", 3}});
+    Enum(L, "TextAnchor",
+         {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+          {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+    Enum(L, "FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
+    Enum(L, "HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
+    Enum(L, "VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
+}
+
+}  // namespace
+
+void BindUI(lua_State* L) {
+    engine::RegisterUITypes();
+    BindEvent(L);
+    BindClasses(L);
+    BindEnums(L);  // after the classes: Image.Type lives in the Image class table
+}
+
+}  // namespace script

@@ -1,0 +1,6 @@
+# Interface classes from scripts: a canvas with an icon, a button and a label built and
+# clicked from Lua, and their rectangles read back.
+lua_case(ui_widgets
+  ARGS --editor --fail-on-error -- ui_widgets
+  EXPECT "${PASSED} ui_widgets"
+  FORBID "CHECK FAILED")
