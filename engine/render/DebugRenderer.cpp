@@ -276,11 +276,12 @@ void PaintText(RenderImage& image, const Text& text, const RectTransform& rt, co
         float x = column == 0 ? 0.0f : column == 1 ? (w - lineWidth) * 0.5f : w - lineWidth;
         for (char32_t cp : line) {
             const PixelFont::Glyph& g = PixelFont::Get(cp);
+            const int descent = PixelFont::Descent(cp);
             for (int gy = 0; gy < PixelFont::kRows; ++gy)
                 for (int gx = 0; gx < PixelFont::kColumns; ++gx)
                     if (PixelFont::Dot(g, gx, gy)) {
                         const float lx = x + static_cast<float>(gx) * dot;
-                        const float ly = top - static_cast<float>(gy + 1) * dot;
+                        const float ly = top - static_cast<float>(gy + descent + 1) * dot;
                         image.FillParallelogram(q.At(lx / w, ly / h), du, dv, color);
                     }
             x += advance;
@@ -295,10 +296,12 @@ void DrawLabel(RenderImage& image, Vector2 topLeft, float dot, const std::string
     for (char32_t cp : DecodeUtf8(text)) {
         if (x >= static_cast<float>(image.width())) break;
         const PixelFont::Glyph& g = PixelFont::Get(cp);
+        const int descent = PixelFont::Descent(cp);
         for (int gy = 0; gy < PixelFont::kRows; ++gy)
             for (int gx = 0; gx < PixelFont::kColumns; ++gx)
                 if (PixelFont::Dot(g, gx, gy)) {
-                    const float px = x + static_cast<float>(gx) * dot, py = topLeft.y - static_cast<float>(gy + 1) * dot;
+                    const float px = x + static_cast<float>(gx) * dot;
+                    const float py = topLeft.y - static_cast<float>(gy + descent + 1) * dot;
                     image.FillRect(px, py, px + dot, py + dot, color);
                 }
         x += dot * PixelFont::kAdvance;

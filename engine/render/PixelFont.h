@@ -16,6 +16,9 @@ struct PixelFont {
     using Glyph = std::array<std::uint8_t, kRows>;
     // Glyph of a Unicode code point.
     static const Glyph& Get(char32_t codePoint);
+    // Rows the glyph is drawn below the others: the tails of g, j, p, q and y hang into the
+    // spacing row under the baseline instead of sitting on it like capitals.
+    static int Descent(char32_t codePoint);
     static bool Dot(const Glyph& glyph, int column, int row) {
         return column >= 0 && column < kColumns && row >= 0 && row < kRows &&
                (glyph[static_cast<std::size_t>(row)] >> (kColumns - 1 - column)) & 1;

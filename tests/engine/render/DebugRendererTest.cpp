@@ -285,6 +285,11 @@ TEST_F(DebugRendererTest, TextIsDrawnInBlockGlyphs) {
     centred->SetFontSize(8);
     centred->SetAlignment(TextAnchor::UpperCenter);
     centred->SetColor(Color::blue());
+    // "hp": the tail of p hangs one row below the baseline that h stands on.
+    Text* tails = Place<Text>(canvas->transform(), 10, 12, 14, 8, "Tails");
+    tails->SetText("hp");
+    tails->SetFontSize(8);
+    tails->SetColor(Color::red());
 
     DecodedImage img = Snapshot();
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, bg = Of(kBackground);
@@ -307,6 +312,12 @@ TEST_F(DebugRendererTest, TextIsDrawnInBlockGlyphs) {
     EXPECT_EQ(At(img, 47, 4), blue);
     EXPECT_EQ(At(img, 42, 4), bg);
     EXPECT_EQ(At(img, 52, 4), bg);
+    // Box top at y 20: h's lowest dots on y 13 (row 6), p's on y 12; p's bowl starts on y 17.
+    EXPECT_EQ(At(img, 10, 13), red);
+    EXPECT_EQ(At(img, 10, 12), bg);
+    EXPECT_EQ(At(img, 16, 12), red);
+    EXPECT_EQ(At(img, 16, 17), red);
+    EXPECT_EQ(At(img, 16, 18), bg);
 }
 
 TEST_F(DebugRendererTest, SceneObjectsAreMarkersSeenFromAbove) {
