@@ -2,11 +2,14 @@
 # Sets everything up, builds, and runs the demo game headless as a phone would (Android by
 # default), with its loopback peers: the demo game server and the hot-update content server.
 #   ./run.sh [pennacrest run flags...]   e.g. ./run.sh --platform desktop --realtime
+# Unless --snapshot FILE is given, the last frame is painted to build/<preset>/arena-last-frame.png.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-./scripts/build.sh "${PENNACREST_PRESET:-release}"
-bin=build/release/bin
+preset=${PENNACREST_PRESET:-release}
+./scripts/build.sh "$preset"
+# The programs of the preset just built (build/<preset>, as scripts/build.sh lays it out).
+bin=build/$preset/bin
 
 # The demo's packaged archives (repacked only when its content changed).
 examples/arena/pack-archives.sh "$bin/pennacrest-pack"
@@ -15,7 +18,7 @@ pids=()
 port_file=$(mktemp -u)
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -f "$port_file"
+  rm -f "$port_file" "${started_at:-}"
 }
 trap cleanup EXIT
 
@@ -31,4 +34,29 @@ for _ in $(seq 100); do [[ -s $port_file ]] && break; sleep 0.05; done
 
 flags=("$@")
 [[ " $* " == *" --platform "* || " $* " == *" --platform="* ]] || flags=(--platform android "${flags[@]}")
-"$bin/pennacrest" run examples/arena "${flags[@]}" -- "--server=127.0.0.1:$(cat "$port_file")"
+# Where the picture of the last frame goes: the user's --snapshot FILE, else a default one.
+snapshot=
+for ((i = 1; i <= $#; i++)); do
+  case ${!i} in
+    --snapshot) j=$((i + 1)); snapshot=${!j:-} ;;
+    --snapshot=*) snapshot=${!i#--snapshot=} ;;
+  esac
+done
+if [[ -z $snapshot ]]; then
+  snapshot=build/$preset/arena-last-frame.png
+  flags+=(--snapshot "$snapshot")
+fi
+# A picture left by an earlier run must not pass for this run's: it has to be newer than this.
+started_at=$(mktemp)
+status=0
+"$bin/pennacrest" run examples/arena "${flags[@]}" -- "--server=127.0.0.1:$(cat "$port_file")" || status=$?
+fresh=0
+[[ -s $snapshot && $snapshot -nt $started_at ]] && fresh=1
+rm -f "$started_at"
+if ((fresh)); then
+  [[ $snapshot = /* ]] || snapshot=$PWD/$snapshot
+  echo "run.sh: the last frame is pictured in $snapshot"
+else
+  echo "run.sh: no picture of the last frame was written (see the log above)" >&2
+fi
+exit "$status"

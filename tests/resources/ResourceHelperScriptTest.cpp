@@ -30,7 +30,7 @@ TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
     state.DoString(R"(
         lines, finished = {}, false
         require("Demo.Resources").Run(function(fmt, ...) lines[#lines + 1] = string.format(fmt, ...) end,
-                                      function() finished = true end)
+                                      function(result) finished, outcome = true, result end)
     )");
     auto finished = [&] {
         lua_getglobal(state.L(), "finished");
@@ -55,6 +55,11 @@ TEST_F(ResourceHelperScriptTest, TheDemoActLoadsTheArenaFromItsBundles) {
              "cache after the scene change (3 bundles):",
          })
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n--- got:\n" << text;
+    // The act's one-line result, which the demo's summary panel shows.
+    lua_getglobal(state.L(), "outcome");
+    const char* outcome = lua_tostring(state.L(), -1);
+    EXPECT_STREQ(outcome ? outcome : "(none)", "5 assets from bundles, scene Arena loaded, 3 bundles cached");
+    lua_pop(state.L(), 1);
     // After the change: the scene bundle, its dependency, and the material bundle held by both.
     EXPECT_EQ(ResourceCache::DumpCacheInfo(), "RefCount:2|| shared/materials\nRefCount:1|| prefabs/props\nRefCount:1|| scenes/arena\n");
 }

@@ -1,6 +1,8 @@
 -- The arena demo: runs its acts in order, each reporting what the framework did, then quits.
--- An act is a module under Demo/ returning a table with Run(report, done): it reports lines
--- through report(...) and calls done() when finished (at once, or frames later).
+-- An act is a module under Demo/ returning a table with Run(report, done, results): it reports
+-- lines through report(...) and calls done(result) when finished (at once, or frames later);
+-- result is an optional one-line summary of what the act measured. results lists the acts run
+-- so far, in order, as { title = ..., lines = { every reported line }, result = ... }.
 -- To add an act, add its module name to the list below.
 local acts = {
     "Demo.Boot",
@@ -8,12 +10,17 @@ local acts = {
     "Demo.Update",
     "Demo.Resources",
     "Demo.Network",
+    "Demo.Summary",
     "Demo.Exit",
 }
 
-local function report(act)
+local results = {}
+
+local function report(record)
     return function(fmt, ...)
-        print(string.format("[%s] " .. fmt, act, ...))
+        local line = string.format(fmt, ...)
+        record.lines[#record.lines + 1] = line
+        print(string.format("[%s] %s", record.title, line))
     end
 end
 
@@ -27,7 +34,17 @@ function Main()
             return
         end
         local act = require(name)
-        act.Run(report(act.title or name), nextAct)
+        local record = { title = act.title or name, lines = {} }
+        local finished = false
+        local function done(result)
+            -- A second call would run the remaining acts twice.
+            if finished then return end
+            finished = true
+            if result ~= nil then record.result = tostring(result) end
+            results[#results + 1] = record
+            nextAct()
+        end
+        act.Run(report(record), done, results)
     end
     nextAct()
 end

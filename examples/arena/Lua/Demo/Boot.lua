@@ -31,7 +31,7 @@ function Boot.Run(report, done)
     end
     report("scripts started at frame %d, %.2f s; arguments: %s", Time.frameCount, Time.unscaledTime,
         #arg > 0 and table.concat(arg, " ") or "none")
-    done()
+    done(string.format("%d start-up steps, scripts at frame %d, %.2f s", #record, Time.frameCount, Time.unscaledTime))
 end
 
 return Boot

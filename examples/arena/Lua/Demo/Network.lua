@@ -40,22 +40,28 @@ function Net.Run(report, done)
     local nm = NetworkManager.GetInstance()
     local started = Time.realtimeSinceStartup
     local sentAt, pushed, inOrder, finished = nil, 0, true, false
+    local roundTrip
     local watchdog
 
-    local function finish()
+    local function finish(outcome)
         if finished then return end
         finished = true
         GameManager.GetInstance():RemoveUpdateDelegate(watchdog)
         -- Forget the connection; its own Initiative report comes at once and is ignored below.
         nm:Disconnect(host, port)
-        done()
+        if roundTrip then
+            done(string.format("echo %.2f ms, %d pushes %s; %s", roundTrip, pushed, inOrder and "in order" or "OUT OF ORDER",
+                outcome))
+        else
+            done(string.format("no echo from %s; %s", key, outcome))
+        end
     end
 
     watchdog = function()
         pace()
         if Time.realtimeSinceStartup - started > GIVE_UP_SECONDS then
             report("no answer from %s within %d s; giving up", key, GIVE_UP_SECONDS)
-            finish()
+            finish("gave up")
         end
     end
     GameManager.GetInstance():AddUpdateDelegate(watchdog)
@@ -69,8 +75,8 @@ function Net.Run(report, done)
 
     function Network.OnReceivedMessage(op, body)
         if op == OP_ECHO then
-            report("echo: op %d, %d bytes \"%s\", round trip %.2f ms", op, #body, body,
-                (Time.realtimeSinceStartup - sentAt) * 1000)
+            roundTrip = (Time.realtimeSinceStartup - sentAt) * 1000
+            report("echo: op %d, %d bytes \"%s\", round trip %.2f ms", op, #body, body, roundTrip)
             nm:SendMessage(key, OP_PUSH, u32(PUSH_COUNT) .. string.char(0, PUSH_SIZE))
         elseif op == OP_PUSH then
             if readU32(body) ~= pushed or #body ~= PUSH_SIZE then inOrder = false end
@@ -89,7 +95,7 @@ function Net.Run(report, done)
         if cause == DisType.ConnException then
             report("is the demo server running? ./run.sh starts it (pennacrest-demo-server --port %d)", port)
         end
-        finish()
+        finish(string.format("disconnect: %s", causes[cause] or "?"))
     end
 
     function Network.OnInternetChanged()

@@ -35,6 +35,7 @@ local function saveAndLoad(report)
         table.concat(back.relics, "+"), same and "identical" or "DIFFERENT")
     local token = GameHelper.EncryptUserDataStr("session=" .. save.hero)
     report("user-data token %s... deciphers to %q", token:sub(1, 16), GameHelper.DecryptUserDataStr(token))
+    return string.format("save %d bytes, %d on disk, read back %s", #text, #raw, same and "identical" or "DIFFERENT")
 end
 
 local function pool(report)
@@ -58,13 +59,14 @@ local function pool(report)
     pools:Release("coins", again)
     pools:DestroyPool("coins")
     report("pool destroyed; lookup now gives %s", tostring(pools:GetPool("coins")))
+    return string.format("pool reuse %s", again == first and "ok" or "FAILED")
 end
 
 function Platform.Run(report, done)
     reportRoots(report)
-    saveAndLoad(report)
-    pool(report)
-    done()
+    local saved = saveAndLoad(report)
+    local pooled = pool(report)
+    done(saved .. "; " .. pooled)
 end
 
 return Platform
