@@ -2,14 +2,10 @@
 
 #include "core/GameHelper.h"
 #include "core/Singleton.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-
-namespace {
-std::function<bool()>& FocusQuery() {
-    static std::function<bool()> query;
-    return query;
-}
-} // namespace
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 
 CustomKeyEvent::CustomKeyEvent() {
     for (int k = static_cast<int>(engine::KeyCode::A); k <= static_cast<int>(engine::KeyCode::Z); ++k)
@@ -20,11 +16,18 @@ CustomKeyEvent::CustomKeyEvent() {
 
 CustomKeyEvent* CustomKeyEvent::GetInstance() { return Singleton<CustomKeyEvent>::GetInstance(); }
 
-void CustomKeyEvent::SetTextInputFocusQuery(std::function<bool()> query) { FocusQuery() = std::move(query); }
+bool CustomKeyEvent::TextInputHasFocus() {
+    const engine::EventSystem* events = engine::EventSystem::current();
+    const engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
+    if (!selected) return false;
+    for (const engine::InputField* field : selected->GetComponents<engine::InputField>())
+        if (field->isFocused()) return true;
+    return false;
+}
 
 void CustomKeyEvent::OnUpdate() {
     if (!engine::Input::anyKeyDown()) return;
-    if (FocusQuery() && FocusQuery()()) return;
+    if (TextInputHasFocus()) return;
     for (engine::KeyCode key : keys_)
         if (engine::Input::GetKeyDown(key))
             GameHelper::CallLuaFunction("CustomKeyEvent.OnCustomKeyDown", engine::KeyCodeName(key));

@@ -3,7 +3,6 @@
 // "CustomKeyEvent.OnCustomKeyDown", for a caller that runs OnUpdate once per frame.
 #include "engine/input/KeyCode.h"
 
-#include <functional>
 #include <vector>
 
 class CustomKeyEvent {
@@ -17,9 +16,9 @@ public:
     // A to Z, then F1 to F15 (41 keys).
     const std::vector<engine::KeyCode>& watchedKeys() const { return keys_; }
 
-    // Tells whether a text input field of the interface has the keyboard focus (typing then
-    // triggers no shortcuts). The interface layer installs it; unset means no field has focus.
-    static void SetTextInputFocusQuery(std::function<bool()> query);
+    // Whether the current event system's selected object carries an InputField with the
+    // keyboard focus (typing then triggers no shortcuts). No event system means no focus.
+    static bool TextInputHasFocus();
 
 private:
     std::vector<engine::KeyCode> keys_;

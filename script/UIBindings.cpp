@@ -13,8 +13,10 @@
 #include "engine/log/Debug.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
@@ -47,6 +49,43 @@ struct UIEventHandle {
 UIEventHandle ClickEvent(Button& b) {
     return UIEventHandle{engine::Ref<engine::Object>(&b),
                          [](engine::Object& o) { return &static_cast<Button&>(o).onClick(); }, "Button"};
+}
+
+// A text event of an input field (onValueChanged, onEndEdit), held like UIEventHandle: by
+// the owning field's handle.
+struct UIStringEventHandle {
+    engine::Ref<engine::InputField> owner;
+    engine::Callback<std::string>& (engine::InputField::*event)() = nullptr;
+
+    engine::Callback<std::string>& Get() const {
+        engine::InputField* f = owner.get();
+        if (!f || !event) throw std::runtime_error("the InputField has been destroyed");
+        return (f->*event)();
+    }
+};
+
+UIStringEventHandle ValueChangedEvent(engine::InputField& f) {
+    return {engine::Ref<engine::InputField>(&f), &engine::InputField::onValueChanged};
+}
+UIStringEventHandle EndEditEvent(engine::InputField& f) {
+    return {engine::Ref<engine::InputField>(&f), &engine::InputField::onEndEdit};
+}
+
+// Event handles are values made on each read: two handles of one event of one object compare equal.
+template <class Handle>
+void SetHandleEquality(lua_State* L) {
+    Stack<Handle>::Push(L, Handle{});
+    if (lua_getmetatable(L, -1)) {
+        lua_pushcfunction(L, [](lua_State* S) -> int {
+            const Handle* a = Stack<Handle*>::Get(S, 1);
+            const Handle* b = Stack<Handle*>::Get(S, 2);
+            lua_pushboolean(S, a && b && a->event == b->event && a->owner && a->owner == b->owner);
+            return 1;
+        });
+        lua_setfield(L, -2, "__eq");
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 // rt:GetWorldCorners() gives a new array of four Vector3 (bottom-left, top-left, top-right,
@@ -92,18 +131,28 @@ void BindEvent(lua_State* L) {
         .Method("GetListenerCount", [](UIEventHandle& h) { return static_cast<int>(h.Get().GetListenerCount()); });
 
     // Each read of button.onClick is a new handle; handles of one event compare equal.
-    Stack<UIEventHandle>::Push(L, UIEventHandle{});
-    if (lua_getmetatable(L, -1)) {
-        lua_pushcfunction(L, [](lua_State* S) -> int {
-            const UIEventHandle* a = Stack<UIEventHandle*>::Get(S, 1);
-            const UIEventHandle* b = Stack<UIEventHandle*>::Get(S, 2);
-            lua_pushboolean(S, a && b && a->event == b->event && a->owner && a->owner == b->owner);
-            return 1;
-        });
-        lua_setfield(L, -2, "__eq");
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    SetHandleEquality<UIEventHandle>(L);
+}
+
+void BindStringEvent(lua_State* L) {
+    Class<UIStringEventHandle>(L, "UIStringEvent")
+        .Method("AddListener",
+                [](UIStringEventHandle& h, engine::Callback<std::string> listener) {
+                    engine::Callback<std::string>& e = h.Get();
+                    if (listener.empty()) {
+                        engine::Debug::LogWarning("UIStringEvent.AddListener: no function given (nil)");
+                        return;
+                    }
+                    e.Add(listener);
+                })
+        .Method("RemoveListener",
+                [](UIStringEventHandle& h, engine::Callback<std::string> listener) { h.Get().Remove(listener); })
+        .Method("RemoveAllListeners", [](UIStringEventHandle& h) { h.Get().Clear(); })
+        .Method("Invoke",
+                [](UIStringEventHandle& h, std::string text) { engine::InputField::Notify(h.Get(), text); })
+        .Method("GetListenerCount", [](UIStringEventHandle& h) { return static_cast<int>(h.Get().size()); });
+
+    SetHandleEquality<UIStringEventHandle>(L);
 }
 
 void BindClasses(lua_State* L) {
@@ -133,6 +182,17 @@ void BindClasses(lua_State* L) {
         .Property("onClick", &ClickEvent)
         // What a click does: runs onClick when interactable, active and enabled.
         .Method("Press", &Button::Press);
+    // text, characterLimit, textComponent and isFocused come from the description.
+    Class<engine::InputField>(L, "InputField")
+        .Property("onValueChanged", &ValueChangedEvent)
+        .Property("onEndEdit", &EndEditEvent)
+        .Method("ActivateInputField", &engine::InputField::ActivateInputField)
+        .Method("DeactivateInputField", &engine::InputField::DeactivateInputField);
+
+    Class<engine::EventSystem>(L, "EventSystem")
+        .StaticProperty("current", [] { return engine::EventSystem::current(); },
+                        [](engine::EventSystem* system) { engine::EventSystem::SetCurrent(system); })
+        .Method("SetSelectedGameObject", &engine::EventSystem::SetSelectedGameObject);
 }
 
 void BindEnums(lua_State* L) {
@@ -161,6 +221,7 @@ void BindEnums(lua_State* L) {
 void BindUI(lua_State* L) {
     engine::RegisterUITypes();
     BindEvent(L);
+    BindStringEvent(L);
     BindClasses(L);
     BindEnums(L);  // after the classes: Image.Type lives in the Image class table
 }

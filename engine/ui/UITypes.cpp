@@ -3,8 +3,10 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -22,6 +24,8 @@ void RegisterUITypes() {
     Text::StaticType();
     Selectable::StaticType();
     Button::StaticType();
+    InputField::StaticType();
+    EventSystem::StaticType();
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the interface types (RectTransform, Canvas, Graphic, Image, Text, Selectable,
-// Button) so scene-object files and scripts can name them. Call once at start-up, before
-// loading files with "rect" sections. Idempotent.
+// Button, InputField, EventSystem) so scene-object files and scripts can name them. Call
+// once at start-up, before loading files with "rect" sections. Idempotent.
 namespace engine {
 
 void RegisterUITypes();

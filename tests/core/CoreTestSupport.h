@@ -4,6 +4,7 @@
 #include "core/CoreBindings.h"
 #include "core/CustomKeyEvent.h"
 #include "core/GameManager.h"
+#include "core/LuaClient.h"
 #include "core/LuaClientForEditor.h"
 #include "core/LuaConst.h"
 #include "core/MainThreadActionQueue.h"
@@ -50,6 +51,16 @@ inline bool LogHas(const engine::CaptureSink& log, engine::LogLevel level, const
     return false;
 }
 
+// The hook calls a test script kept in its global list `calls`, joined by spaces.
+inline std::string ScriptCalls() {
+    script::LuaState* state = LuaClient::GetMainState();
+    state->DoString("__calls = table.concat(calls, ' ')");
+    lua_getglobal(state->L(), "__calls");
+    std::string s = lua_tostring(state->L(), -1);
+    lua_pop(state->L(), 1);
+    return s;
+}
+
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +79,6 @@ protected:
         // the quit sequence.
         GameManager::ClearSteps();
         LuaClientForEditor::ClearSteps();
-        CustomKeyEvent::SetTextInputFocusQuery(nullptr);
         GameManager::GetInstance()->updateDelegate.Clear();
         GameManager::GetInstance()->afterUpdateDelegate.Clear();
         GameManager::GetInstance()->fixedStepDelegate.Clear();
@@ -81,7 +91,6 @@ protected:
         GameManager::ResetInstance();
         GameManager::ClearSteps();
         LuaClientForEditor::ClearSteps();
-        CustomKeyEvent::SetTextInputFocusQuery(nullptr);
         Singleton<SplashUI>::ResetInstance(nullptr);
         MainThreadActionQueue::Clear();
         LuaConst::useReleaseResource = LuaConst::useReleaseLua = LuaConst::useReleaseConfig = false;

@@ -33,14 +33,7 @@ protected:
         holder->AddComponent<LuaClient>();
         ASSERT_NE(LuaClient::GetMainState(), nullptr);
     }
-    std::string Calls() {
-        script::LuaState* state = LuaClient::GetMainState();
-        state->DoString("__calls = table.concat(calls, ' ')");
-        lua_getglobal(state->L(), "__calls");
-        std::string s = lua_tostring(state->L(), -1);
-        lua_pop(state->L(), 1);
-        return s;
-    }
+    std::string Calls() { return coretest::ScriptCalls(); }
     engine::Ref<engine::GameObject> holder;
 };
 
@@ -169,12 +162,6 @@ TEST_F(ScriptHostTest, CustomKeysReachTheScriptHookInListOrder) {
     input->PressKey(1, engine::KeyCode::F2);
     input->PressKey(1, engine::KeyCode::B);
     input->PressKey(1, engine::KeyCode::Space);  // not watched
-    input->PressKey(2, engine::KeyCode::C);
-    engine::FrameDriver::RunFrame();
-    CustomKeyEvent::GetInstance()->OnUpdate();
-    EXPECT_EQ(Calls(), "B F2");
-    // While a text field has the focus, typing triggers nothing.
-    CustomKeyEvent::SetTextInputFocusQuery([] { return true; });
     engine::FrameDriver::RunFrame();
     CustomKeyEvent::GetInstance()->OnUpdate();
     EXPECT_EQ(Calls(), "B F2");

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/script/ScriptTest.h"
@@ -298,4 +299,52 @@ TEST_F(UIBindings, CanvasesFromScript) {
     engine::Screen::SetResolution(1000, 500, true);
     lua.DoString("Canvas.ForceUpdateCanvases()");
     EXPECT_TRUE(Bool("canvasGo.transform.rect.width == 1000 and canvasGo.transform.rect.height == 500"));
+}
+
+TEST_F(UIBindings, InputFieldsAndTheEventSystemFromScript) {
+    lua.DoString(R"(
+        esGo = GameObject.New("EventSystem")
+        es = esGo:AddComponent(EventSystem)
+        field = UIObject("Name", panel):AddComponent(InputField)
+        label = UIObject("Label", field.transform):AddComponent(Text)
+        field.textComponent = label
+        field.characterLimit = 4
+        seen = {}
+        function changed(s) seen[#seen + 1] = "changed:" .. s end
+        field.onValueChanged:AddListener(changed)
+        field.onEndEdit:AddListener(function(s) seen[#seen + 1] = "end:" .. s end)
+        field.text = "guest"
+        field:ActivateInputField()
+    )");
+    auto* field = Object<engine::InputField>("field");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "gues");
+    EXPECT_TRUE(field->isFocused());
+    for (const char* expr : {"EventSystem.current == es", "es.currentSelectedGameObject == field.gameObject",
+                             "field.isFocused", "label.text == 'gues'", "field:GetComponent(Selectable) == field",
+                             "field.onEndEdit == field.onEndEdit", "field.onEndEdit ~= field.onValueChanged"}) {
+        EXPECT_TRUE(Bool(expr)) << expr;
+    }
+    // Another enabled system can be made current; the first one comes back when it goes.
+    lua.DoString("spare = GameObject.New('Spare'):AddComponent(EventSystem) EventSystem.current = spare");
+    EXPECT_TRUE(Bool("EventSystem.current == spare and spare.currentSelectedGameObject == nil"));
+    lua.DoString("Object.DestroyImmediate(spare.gameObject)");
+    EXPECT_TRUE(Bool("EventSystem.current == es"));
+    lua.DoString("es:SetSelectedGameObject(nil)");
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(Eval<std::string>(lua, "table.concat(seen, ',')"), "changed:gues,end:gues");
+
+    // Removing takes out the same function; Invoke runs the rest with its argument.
+    lua.DoString("seen = {} field.onValueChanged:RemoveListener(changed) field.onEndEdit:Invoke('x')");
+    EXPECT_EQ(Eval<int>(lua, "field.onValueChanged:GetListenerCount()"), 0);
+    EXPECT_EQ(Eval<std::string>(lua, "table.concat(seen, ',')"), "end:x");
+    {
+        ScopedLogCapture log;
+        lua.DoString("field.onEndEdit:AddListener(nil)");
+        EXPECT_TRUE(log->Contains(LogLevel::Warning, "UIStringEvent.AddListener: no function given (nil)"));
+    }
+    // A kept event of a destroyed field is an error; so is the current system once gone.
+    lua.DoString("edit = field.onEndEdit Object.DestroyImmediate(field.gameObject) Object.DestroyImmediate(esGo)");
+    EXPECT_NE(ErrorOf(lua, "edit:Invoke('y')").find("the InputField has been destroyed"), std::string::npos);
+    EXPECT_TRUE(Bool("EventSystem.current == nil"));
 }

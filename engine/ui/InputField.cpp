@@ -1,0 +1,159 @@
+#include "engine/ui/InputField.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/input/Input.h"
+#include "engine/log/Debug.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Byte length of the first `limit` UTF-8 characters of `s` (all of it when shorter).
+std::size_t PrefixBytes(const std::string& s, std::size_t limit) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (IsContinuation(static_cast<unsigned char>(s[i]))) continue;
+        if (chars == limit) return i;
+        ++chars;
+    }
+    return s.size();
+}
+
+std::size_t CharCount(const std::string& s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuation(static_cast<unsigned char>(c)); }));
+}
+
+// The character a key types, or 0.
+char CharOf(KeyCode key, bool shift) {
+    const int k = static_cast<int>(key);
+    if (k >= static_cast<int>(KeyCode::A) && k <= static_cast<int>(KeyCode::Z))
+        return static_cast<char>(shift ? k - 'a' + 'A' : k);
+    if (k >= static_cast<int>(KeyCode::Alpha0) && k <= static_cast<int>(KeyCode::Alpha9)) return static_cast<char>(k);
+    if (k >= static_cast<int>(KeyCode::Keypad0) && k <= static_cast<int>(KeyCode::Keypad9))
+        return static_cast<char>('0' + k - static_cast<int>(KeyCode::Keypad0));
+    switch (key) {
+        case KeyCode::Space: return ' ';
+        case KeyCode::Period:
+        case KeyCode::KeypadPeriod: return '.';
+        case KeyCode::Comma: return ',';
+        case KeyCode::Minus:
+        case KeyCode::KeypadMinus: return '-';
+        default: return 0;
+    }
+}
+
+// Typing keys in key-code order.
+const std::vector<KeyCode>& TypingKeys() {
+    static const std::vector<KeyCode> keys = [] {
+        std::vector<KeyCode> out;
+        for (int k = 0; k <= static_cast<int>(KeyCode::KeypadMinus); ++k)
+            if (CharOf(static_cast<KeyCode>(k), false)) out.push_back(static_cast<KeyCode>(k));
+        return out;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+void InputField::Notify(const Callback<std::string>& listeners, const std::string& text) {
+    // A copy of the chain: listeners added or removed meanwhile take effect next time.
+    Callback<std::string> snapshot = listeners;
+    const std::string value = text;  // a listener may destroy the field that owns `text`
+    const auto* entries = snapshot.Entries();
+    if (!entries) return;
+    for (const auto& e : *entries) {
+        try {
+            e.function(value);
+        } catch (const std::exception& ex) {
+            Debug::LogException(ex);
+        }
+    }
+}
+
+const TypeInfo& InputField::StaticType() {
+    static const TypeInfo& type =
+        TypeInfo::Build<InputField, Selectable>("InputField")
+            .Property("text", &InputField::text, &InputField::SetText)
+            .Property("characterLimit", &InputField::characterLimit, &InputField::SetCharacterLimit)
+            .Property("textComponent", &InputField::textComponent, &InputField::SetTextComponent)
+            .ReadOnlyProperty("isFocused", &InputField::isFocused);
+    return type;
+}
+
+void InputField::SetText(std::string text) {
+    if (characterLimit_ > 0) text.resize(PrefixBytes(text, static_cast<std::size_t>(characterLimit_)));
+    if (text == text_) return;
+    text_ = std::move(text);
+    Changed();
+}
+
+void InputField::SetCharacterLimit(int limit) {
+    characterLimit_ = std::max(0, limit);
+    if (characterLimit_ > 0 && CharCount(text_) > static_cast<std::size_t>(characterLimit_)) {
+        text_.resize(PrefixBytes(text_, static_cast<std::size_t>(characterLimit_)));
+        Changed();
+    }
+}
+
+void InputField::SetTextComponent(Ref<Text> label) {
+    textComponent_ = std::move(label);
+    if (Text* t = textComponent_.get()) t->SetText(text_);
+}
+
+void InputField::Changed() {
+    if (Text* t = textComponent_.get()) t->SetText(text_);
+    Notify(onValueChanged_, text_);
+}
+
+void InputField::ActivateInputField() {
+    if (focused_ || !IsInteractable()) return;
+    focused_ = true;
+    EventSystem* es = EventSystem::current();
+    if (es && es->currentSelectedGameObject() != gameObject() && !es->alreadySelecting())
+        es->SetSelectedGameObject(gameObject());
+}
+
+void InputField::DeactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    Notify(onEndEdit_, text_);
+}
+
+void InputField::OnSelect() { ActivateInputField(); }
+
+void InputField::OnDeselect() { DeactivateInputField(); }
+
+void InputField::OnDisable() { DeactivateInputField(); }
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (!IsInteractable()) {
+        DeactivateInputField();
+        return;
+    }
+    if (!Input::anyKeyDown()) return;
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)) {
+        DeactivateInputField();
+        return;
+    }
+    std::string next = text_;
+    if (Input::GetKeyDown(KeyCode::Backspace) && !next.empty()) {
+        std::size_t cut = next.size() - 1;
+        while (cut > 0 && IsContinuation(static_cast<unsigned char>(next[cut]))) --cut;
+        next.resize(cut);
+    }
+    const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    for (KeyCode key : TypingKeys())
+        if (Input::GetKeyDown(key)) next.push_back(CharOf(key, shift));
+    SetText(std::move(next));
+}
+
+}  // namespace engine
