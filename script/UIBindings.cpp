@@ -192,7 +192,15 @@ void BindClasses(lua_State* L) {
     Class<engine::EventSystem>(L, "EventSystem")
         .StaticProperty("current", [] { return engine::EventSystem::current(); },
                         [](engine::EventSystem* system) { engine::EventSystem::SetCurrent(system); })
-        .Method("SetSelectedGameObject", &engine::EventSystem::SetSelectedGameObject);
+        .Method("SetSelectedGameObject", &engine::EventSystem::SetSelectedGameObject)
+        // The objects whose graphics are under a screen point, topmost first.
+        .Method("RaycastAll",
+                [](engine::EventSystem& es, engine::Vector2 screenPosition) {
+                    std::vector<engine::GameObject*> out;
+                    for (const engine::RaycastResult& hit : es.RaycastAll(screenPosition))
+                        if (hit.gameObject) out.push_back(hit.gameObject.get());
+                    return out;
+                });
 }
 
 void BindEnums(lua_State* L) {

@@ -85,6 +85,14 @@ bool ValidateOptions(const HostOptions& options, std::string& error) {
             return false;
         }
     }
+    if (!options.clicks.empty()) {
+        engine::ScriptedInput probe;
+        std::string clickError;
+        if (!probe.AddClicks(options.clicks, clickError)) {
+            error = "--clicks: " + clickError;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -182,6 +190,7 @@ int RunGame(const HostOptions& options) {
 
     auto input = std::make_shared<engine::ScriptedInput>();
     if (!options.keys.empty()) input->AddKeys(options.keys, error);
+    if (!options.clicks.empty()) input->AddClicks(options.clicks, error);
     engine::Input::SetSource(input);
 
     SetupFramework();

@@ -24,6 +24,7 @@ struct HostOptions {
     std::string logLevel = "info";
     bool failOnError = false;
     std::string keys;  // "FRAME:KEY[:HOLD],..."
+    std::string clicks;  // "FRAME:X,Y;..." (screen pixels, origin bottom-left)
     std::vector<std::string> scriptArgs;
     std::string snapshot;  // PNG of the final frame, written before shutdown; empty for none
 
@@ -34,7 +35,7 @@ struct HostOptions {
 std::string DefaultDataDir(const std::string& gameName);
 // "1080x1920" -> 1080, 1920. False for anything else (also zero or negative sizes).
 bool ParseScreenSize(std::string_view text, int& width, int& height);
-// Checks the options (folder layout, platform, log level, keys); false with `error` set.
+// Checks the options (folder layout, platform, log level, keys, clicks); false with `error` set.
 bool ValidateOptions(const HostOptions& options, std::string& error);
 
 // Runs the game and returns the exit code: 0, 1 when --fail-on-error saw an error, 2 when the

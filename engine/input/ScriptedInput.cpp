@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace engine {
 
@@ -38,6 +39,23 @@ void ScriptedInput::SetPointer(int frame, Vector2 position) {
     e.type = InputEvent::Type::PointerMove;
     e.position = position;
     Add(frame, e);
+}
+
+void ScriptedInput::PointerMove(int frame, float x, float y) { SetPointer(frame, {x, y}); }
+
+void ScriptedInput::PointerDown(int frame, float x, float y) {
+    SetPointer(frame, {x, y});
+    KeyDown(frame, KeyCode::Mouse0);
+}
+
+void ScriptedInput::PointerUp(int frame, float x, float y) {
+    SetPointer(frame, {x, y});
+    KeyUp(frame, KeyCode::Mouse0);
+}
+
+void ScriptedInput::Click(int frame, float x, float y) {
+    PointerDown(frame, x, y);
+    PointerUp(frame + 1, x, y);
 }
 
 void ScriptedInput::Scroll(int frame, float delta) {
@@ -120,6 +138,49 @@ bool ScriptedInput::AddKeys(std::string_view keys, std::string& error) {
         presses.push_back(p);
     }
     for (const Press& p : presses) PressKey(p.frame, p.key, p.hold);
+    return true;
+}
+
+bool ScriptedInput::AddClicks(std::string_view clicks, std::string& error) {
+    struct At {
+        int frame;
+        float x, y;
+    };
+    auto whole = [](std::string_view text, int& out) {
+        if (text.empty()) return false;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && p == text.data() + text.size() && out >= 0;
+    };
+    auto real = [](std::string_view text, float& out) {
+        if (text.empty()) return false;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
+    };
+    std::vector<At> list;
+    std::size_t start = 0;
+    for (bool more = !clicks.empty(); more;) {
+        const std::size_t semi = clicks.find(';', start);
+        std::string_view entry = clicks.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+        more = semi != std::string_view::npos;
+        start = semi + 1;
+        const std::size_t colon = entry.find(':');
+        const std::size_t comma = colon == std::string_view::npos ? std::string_view::npos : entry.find(',', colon);
+        if (colon == std::string_view::npos || comma == std::string_view::npos) {
+            error = "bad click entry \"" + std::string(entry) + "\" (expected FRAME:X,Y)";
+            return false;
+        }
+        At at{0, 0.0f, 0.0f};
+        if (!whole(entry.substr(0, colon), at.frame)) {
+            error = "bad frame in click entry \"" + std::string(entry) + "\"";
+            return false;
+        }
+        if (!real(entry.substr(colon + 1, comma - colon - 1), at.x) || !real(entry.substr(comma + 1), at.y)) {
+            error = "bad position in click entry \"" + std::string(entry) + "\"";
+            return false;
+        }
+        list.push_back(at);
+    }
+    for (const At& at : list) Click(at.frame, at.x, at.y);
     return true;
 }
 

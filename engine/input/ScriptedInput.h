@@ -18,6 +18,13 @@ public:
     // Mouse button 0..6 as a press, like PressKey.
     void ClickMouse(int frame, int button, int holdFrames = 1);
     void SetPointer(int frame, Vector2 position);
+    // The pointer (mouse button 0, or a single finger) at a screen position in pixels, origin
+    // bottom-left: it moves there, then goes down or up, in `frame`.
+    void PointerDown(int frame, float x, float y);
+    void PointerMove(int frame, float x, float y);
+    void PointerUp(int frame, float x, float y);
+    // Down at `frame`, up at the same place the next frame.
+    void Click(int frame, float x, float y);
     // Wheel movement during `frame` ("Mouse ScrollWheel" reads delta in that frame only).
     void Scroll(int frame, float delta);
     void TouchBegin(int frame, int fingerId, Vector2 position);
@@ -29,6 +36,9 @@ public:
     // Adds presses from "FRAME:KEY[:HOLD],..." such as "10:Escape,30:Space:5".
     // On a bad entry nothing is added and `error` names the entry.
     bool AddKeys(std::string_view keys, std::string& error);
+    // Adds clicks from "FRAME:X,Y;..." such as "30:540,960;90:100.5,200". On a bad entry
+    // nothing is added and `error` names the entry.
+    bool AddClicks(std::string_view clicks, std::string& error);
 
     void Poll(int frame, std::vector<InputEvent>& out) override;
     bool Finished() const { return next_ >= events_.size(); }

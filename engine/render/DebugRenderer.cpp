@@ -16,6 +16,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/PixelFont.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -25,20 +26,6 @@ namespace engine {
 
 namespace {
 
-// Roots of every loaded scene, scene by scene, then those kept across scene loads.
-std::vector<GameObject*> SceneRoots() {
-    std::vector<GameObject*> roots;
-    for (int i = 0, n = SceneManager::sceneCount(); i < n; ++i) {
-        Scene s = SceneManager::GetSceneAt(i);
-        if (!s.isLoaded()) continue;
-        for (GameObject* go : s.GetRootGameObjects()) roots.push_back(go);
-    }
-    Scene kept = SceneManager::GetDontDestroyOnLoadScene();
-    if (kept.IsValid())
-        for (GameObject* go : kept.GetRootGameObjects()) roots.push_back(go);
-    return roots;
-}
-
 struct Marker {
     Vector2 world;  // x, z
     int parent;     // index of the parent's marker, or -1
@@ -46,27 +33,10 @@ struct Marker {
     const std::string* name;
 };
 
-struct DrawRoot {
-    Canvas* canvas;
-    int order;
-};
-
-// One walk over the scenes: markers for the objects outside canvases, and the canvases that
-// start a batch of their own.
-void Collect(GameObject* go, bool underCanvas, bool hidden, int parentMarker, std::vector<Marker>& markers,
-             std::vector<DrawRoot>& roots) {
+// Markers for the objects outside canvases, parents before children.
+void Collect(GameObject* go, bool underCanvas, int parentMarker, std::vector<Marker>& markers) {
     if (!go || !go->activeInHierarchy()) return;
-    if (auto* canvas = go->GetComponent<Canvas>()) {
-        if (!underCanvas) {
-            hidden = !canvas->enabled() || !canvas->CoversScreen();
-            if (!hidden) roots.push_back({canvas, canvas->renderOrder()});
-        } else if (!canvas->enabled()) {
-            hidden = true;
-        } else if (canvas->overrideSorting() && !hidden) {
-            roots.push_back({canvas, canvas->renderOrder()});
-        }
-        underCanvas = true;
-    }
+    if (go->GetComponent<Canvas>()) underCanvas = true;
     int self = -1;
     if (!underCanvas) {
         Vector3 p = go->transform()->position();
@@ -74,12 +44,13 @@ void Collect(GameObject* go, bool underCanvas, bool hidden, int parentMarker, st
         markers.push_back({{p.x, p.z}, parentMarker, go->layer(), &go->name()});
     }
     Transform* t = go->transform();
-    for (int i = 0, n = t->childCount(); i < n; ++i)
-        Collect(t->GetChild(i)->gameObject(), underCanvas, hidden, self, markers, roots);
+    for (int i = 0, n = t->childCount(); i < n; ++i) Collect(t->GetChild(i)->gameObject(), underCanvas, self, markers);
 }
 
-void CollectAll(std::vector<Marker>& markers, std::vector<DrawRoot>& roots) {
-    for (GameObject* go : SceneRoots()) Collect(go, false, false, -1, markers, roots);
+std::vector<Marker> CollectMarkers() {
+    std::vector<Marker> markers;
+    for (GameObject* go : LoadedSceneRoots()) Collect(go, false, -1, markers);
+    return markers;
 }
 
 Color LayerColor(int layer) {
@@ -308,19 +279,6 @@ void DrawLabel(RenderImage& image, Vector2 topLeft, float dot, const std::string
     }
 }
 
-void PaintTree(RenderImage& image, GameObject* go, const Canvas* batch) {
-    if (!go || !go->activeInHierarchy()) return;
-    if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas != batch) {
-        // A disabled canvas hides its part; one that sorts itself is a batch of its own.
-        if (!canvas->enabled() || canvas->overrideSorting()) return;
-    }
-    for (std::size_t i = 0, n = go->componentCount(); i < n; ++i)
-        if (auto* g = dynamic_cast<Graphic*>(go->GetComponentAtIndex(i)); g && g->enabled())
-            DebugRenderer::PaintGraphic(image, *g);
-    Transform* t = go->transform();
-    for (int i = 0, n = t->childCount(); i < n; ++i) PaintTree(image, t->GetChild(i)->gameObject(), batch);
-}
-
 }  // namespace
 
 void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
@@ -337,17 +295,12 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
 }
 
 void DebugRenderer::PaintCanvases(RenderImage& image) {
-    std::vector<Marker> markers;
-    std::vector<DrawRoot> roots;
-    CollectAll(markers, roots);
-    std::stable_sort(roots.begin(), roots.end(), [](const DrawRoot& a, const DrawRoot& b) { return a.order < b.order; });
-    for (const DrawRoot& r : roots) PaintTree(image, r.canvas->gameObject(), r.canvas);
+    // The same order pointer hits use, so what is drawn on top is what a click reaches first.
+    for (Graphic* g : GraphicsInDrawOrder()) PaintGraphic(image, *g);
 }
 
 void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& settings) {
-    std::vector<Marker> markers;
-    std::vector<DrawRoot> roots;
-    CollectAll(markers, roots);
+    const std::vector<Marker> markers = CollectMarkers();
     if (markers.empty() || image.empty()) return;
     float minX = markers[0].world.x, maxX = minX, minZ = markers[0].world.y, maxZ = minZ;
     for (const Marker& m : markers) {

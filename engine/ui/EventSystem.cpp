@@ -1,10 +1,18 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/log/Debug.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasOrder.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 
 namespace engine {
 
@@ -82,6 +90,78 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
         throw;
     }
     selecting_ = false;
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) const {
+    std::vector<RaycastResult> hits;
+    const std::vector<Graphic*> drawn = GraphicsInDrawOrder();
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget() || !GraphicContainsScreenPoint(*g, screenPosition)) continue;
+        const Canvas* canvas = g->canvas();
+        hits.push_back({Ref<GameObject>(g->gameObject()), Ref<Graphic>(g), screenPosition, canvas ? canvas->renderOrder() : 0});
+    }
+    return hits;
+}
+
+GameObject* EventSystem::PointerTarget(Vector2 screenPosition) const {
+    const std::vector<RaycastResult> hits = RaycastAll(screenPosition);
+    if (hits.empty()) return nullptr;
+    // A hit on a label or icon inside a button belongs to the button.
+    for (Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Selectable>()) return t->gameObject();
+    return nullptr;
+}
+
+void EventSystem::PointerDown(Vector2 screenPosition) {
+    GameObject* target = PointerTarget(screenPosition);
+    pressed_ = Ref<GameObject>(target);
+    auto* selectable = target ? target->GetComponent<Selectable>() : nullptr;
+    SetSelectedGameObject(selectable && selectable->IsInteractable() ? target : nullptr);
+}
+
+void EventSystem::PointerUp(Vector2 screenPosition) {
+    GameObject* pressed = pressed_.get();
+    pressed_ = Ref<GameObject>();
+    if (!pressed || PointerTarget(screenPosition) != pressed) return;
+    if (auto* button = pressed->GetComponent<Button>())
+        button->Press();
+    else if (auto* field = pressed->GetComponent<InputField>())
+        field->ActivateInputField();
+}
+
+void EventSystem::Update() {
+    if (current() != this) return;
+    const Vector3 p = Input::mousePosition();
+    const Vector2 at{p.x, p.y};
+    if (Input::GetMouseButtonDown(0)) PointerDown(at);
+    if (Input::GetMouseButtonUp(0)) PointerUp(at);
+    // The first finger on the screen is a pointer too.
+    const int seen = std::exchange(seenFinger_, -1);
+    if (Input::touchCount() == 0) return;
+    const Touch t = Input::GetTouch(0);
+    seenFinger_ = t.fingerId;
+    switch (t.phase) {
+        case TouchPhase::Began:
+            touchFinger_ = t.fingerId;
+            PointerDown(t.position);
+            break;
+        case TouchPhase::Ended:
+            // A finger that went down and up between two updates is still a tap; one that was
+            // already first but never pressed (it came first when another finger left) is not.
+            if (touchFinger_ != t.fingerId && seen != t.fingerId) PointerDown(t.position);
+            if (touchFinger_ == t.fingerId || seen != t.fingerId) PointerUp(t.position);
+            touchFinger_ = -1;
+            break;
+        case TouchPhase::Canceled:
+            if (touchFinger_ == t.fingerId) {
+                touchFinger_ = -1;
+                pressed_ = Ref<GameObject>();
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void EventSystem::OnEnable() {

@@ -217,3 +217,61 @@ TEST_F(InputTest, EventsAddedOutOfOrderStillArriveInFrameOrder) {
     Input::BeginFrame(5);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::B));
 }
+
+TEST_F(InputTest, ScriptedPointerMovesThenGoesDownAndUp) {
+    script->Click(2, 10, 20);
+    script->PointerDown(4, 30, 40);
+    script->PointerMove(5, 35, 45);
+    script->PointerUp(6, 50, 60);
+    struct Frame { int frame; float x, y; bool down, held, up; };
+    const Frame frames[] = {{1, 0, 0, false, false, false},  {2, 10, 20, true, true, false},
+                            {3, 10, 20, false, false, true}, {4, 30, 40, true, true, false},
+                            {5, 35, 45, false, true, false}, {6, 50, 60, false, false, true},
+                            {7, 50, 60, false, false, false}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.frame);
+        Input::BeginFrame(f.frame);
+        EXPECT_EQ(Input::mousePosition().x, f.x);
+        EXPECT_EQ(Input::mousePosition().y, f.y);
+        EXPECT_EQ(Input::GetMouseButtonDown(0), f.down);
+        EXPECT_EQ(Input::GetMouseButton(0), f.held);
+        EXPECT_EQ(Input::GetMouseButtonUp(0), f.up);
+    }
+}
+
+TEST_F(InputTest, ClicksFromCommandLineText) {
+    std::string error;
+    ASSERT_TRUE(script->AddClicks("3:540,960;1:12.5,-4", error)) << error;
+    Input::BeginFrame(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition().x, 12.5f);
+    EXPECT_EQ(Input::mousePosition().y, -4.0f);
+    Input::BeginFrame(2);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    Input::BeginFrame(3);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition().x, 540.0f);
+    EXPECT_EQ(Input::mousePosition().y, 960.0f);
+
+    struct Bad { const char* clicks; const char* error; };
+    const Bad bad[] = {{"5", "bad click entry \"5\" (expected FRAME:X,Y)"},
+                       {"5:10", "bad click entry \"5:10\" (expected FRAME:X,Y)"},
+                       {"x:1,2", "bad frame in click entry \"x:1,2\""},
+                       {"-1:1,2", "bad frame in click entry \"-1:1,2\""},
+                       {"1:a,2", "bad position in click entry \"1:a,2\""},
+                       {"1:1,", "bad position in click entry \"1:1,\""},
+                       {"1:1,2,3", "bad position in click entry \"1:1,2,3\""},
+                       {"1:inf,2", "bad position in click entry \"1:inf,2\""},
+                       {"1:1,2;", "bad click entry \"\" (expected FRAME:X,Y)"},
+                       {"1:1,2;;2:3,4", "bad click entry \"\" (expected FRAME:X,Y)"}};
+    for (const Bad& b : bad) {
+        ScriptedInput fresh;
+        std::string err;
+        EXPECT_FALSE(fresh.AddClicks(b.clicks, err)) << b.clicks;
+        EXPECT_EQ(err, b.error);
+        EXPECT_TRUE(fresh.Finished());  // nothing added
+    }
+    ScriptedInput empty;
+    EXPECT_TRUE(empty.AddClicks("", error));
+    EXPECT_TRUE(empty.Finished());
+}
