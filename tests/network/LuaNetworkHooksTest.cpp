@@ -32,6 +32,15 @@ protected:
         return state.GetFunction("__eval").Invoke<T>();
     }
 
+    // The manager delivering to this state's hooks; null when the receive hook is missing.
+    NetworkManager* ManagerWithScriptHooks() {
+        auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
+        if (!lua->PrepareReceive()) return nullptr;
+        NetworkManager* manager = NetworkManager::GetInstance();
+        manager->SetHooks(lua);
+        return manager;
+    }
+
     script::LuaState state;
     LuaNetworkHooks hooks{{[] { return true; }, [this] { return &state; }}};
 };
@@ -82,10 +91,8 @@ TEST(LuaNetworkHooks, NamedHooksWithoutScriptsWarnWithTheirName) {
 }
 
 TEST_F(LuaNetworkHooksTest, PumpDeliversQueuedMessagesToTheScriptInOrder) {
-    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
-    ASSERT_TRUE(lua->PrepareReceive());
-    NetworkManager* manager = NetworkManager::GetInstance();
-    manager->SetHooks(lua);
+    NetworkManager* manager = ManagerWithScriptHooks();
+    ASSERT_NE(manager, nullptr);
     for (int i = 0; i < 5; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(100 + i), std::string(i, 'x'));
     ProfilerTools::FrameBegin();
     manager->ProcessMessage();
@@ -152,10 +159,8 @@ TEST_F(LuaNetworkHooksTest, HookThatPumpsAgainNestsCallsInOrder) {
         end
         function Order() return table.concat(order, " ") end
     )");
-    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
-    ASSERT_TRUE(lua->PrepareReceive());
-    NetworkManager* manager = NetworkManager::GetInstance();
-    manager->SetHooks(lua);
+    NetworkManager* manager = ManagerWithScriptHooks();
+    ASSERT_NE(manager, nullptr);
     for (int i = 0; i < 3; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(i), "m");
     int top = lua_gettop(state.L());
     ProfilerTools::FrameBegin();
@@ -178,10 +183,8 @@ TEST_F(LuaNetworkHooksTest, ErrorInANestedHookCallLeavesBothCallsCleanly) {
         end
         function Order() return table.concat(order, " ") end
     )");
-    auto lua = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &state; }});
-    ASSERT_TRUE(lua->PrepareReceive());
-    NetworkManager* manager = NetworkManager::GetInstance();
-    manager->SetHooks(lua);
+    NetworkManager* manager = ManagerWithScriptHooks();
+    ASSERT_NE(manager, nullptr);
     for (int i = 1; i <= 3; ++i) manager->OnReceivedMessage(static_cast<std::uint16_t>(i), "m");
     int top = lua_gettop(state.L());
     ProfilerTools::FrameBegin();

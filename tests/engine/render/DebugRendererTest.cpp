@@ -71,6 +71,16 @@ protected:
         return rt->gameObject()->AddComponent<G>();
     }
 
+    // A text of font size 8 (one font dot a pixel) at a rectangle, as Place does.
+    static Text* PlaceText(Transform* parent, float x, float y, float w, float h, const std::string& name,
+                           const std::string& content, Color color) {
+        Text* text = Place<Text>(parent, x, y, w, h, name);
+        text->SetText(content);
+        text->SetFontSize(8);
+        text->SetColor(color);
+        return text;
+    }
+
     // Paints, writes the PNG and reads it back as a player would see it.
     DecodedImage Snapshot() {
         const std::string file = (tmp.path() / "frame.png").string();
@@ -260,36 +270,19 @@ TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {
 TEST_F(DebugRendererTest, TextIsDrawnInBlockGlyphs) {
     Canvas* canvas = MakeCanvas();
     // fontSize 8 makes one dot a pixel; "-" is the middle row (row 3 of 7) of its cell.
-    Text* dash = Place<Text>(canvas->transform(), 2, 30, 20, 8, "Dash");
-    dash->SetText("-");
-    dash->SetFontSize(8);
-    dash->SetColor(Color::red());
-    // Wrapped into two lines ("I" and "I"), each an upright bar in the middle column.
-    Text* wrapped = Place<Text>(canvas->transform(), 30, 20, 8, 16, "Wrapped");
-    wrapped->SetText("I I I");  // the third line does not fit and is left out
-    wrapped->SetFontSize(8);
-    wrapped->SetColor(Color::green());
-    Text* overflowing = Place<Text>(canvas->transform(), 56, 20, 8, 16, "Overflowing");
-    overflowing->SetText("I I I");
-    overflowing->SetFontSize(8);
+    PlaceText(canvas->transform(), 2, 30, 20, 8, "Dash", "-", Color::red());
+    // Wrapped into two lines ("I" and "I"), each an upright bar in the middle column; the third
+    // line does not fit and is left out.
+    PlaceText(canvas->transform(), 30, 20, 8, 16, "Wrapped", "I I I", Color::green());
+    Text* overflowing = PlaceText(canvas->transform(), 56, 20, 8, 16, "Overflowing", "I I I", Color::green());
     overflowing->SetVerticalOverflow(VerticalWrapMode::Overflow);
-    overflowing->SetColor(Color::green());
     // One character beyond ASCII (two bytes of UTF-8) is one box.
-    Text* accented = Place<Text>(canvas->transform(), 2, 2, 20, 8, "Accented");
-    accented->SetText("\xC3\xA9");
-    accented->SetFontSize(8);
-    accented->SetColor(Color::red());
+    PlaceText(canvas->transform(), 2, 2, 20, 8, "Accented", "\xC3\xA9", Color::red());
     // Centred: one glyph 5 dots wide in a 15 wide box starts 5 in.
-    Text* centred = Place<Text>(canvas->transform(), 40, 0, 15, 8, "Centred");
-    centred->SetText("<b>|</b>");
-    centred->SetFontSize(8);
+    Text* centred = PlaceText(canvas->transform(), 40, 0, 15, 8, "Centred", "<b>|</b>", Color::blue());
     centred->SetAlignment(TextAnchor::UpperCenter);
-    centred->SetColor(Color::blue());
     // "hp": the tail of p hangs one row below the baseline that h stands on.
-    Text* tails = Place<Text>(canvas->transform(), 10, 12, 14, 8, "Tails");
-    tails->SetText("hp");
-    tails->SetFontSize(8);
-    tails->SetColor(Color::red());
+    PlaceText(canvas->transform(), 10, 12, 14, 8, "Tails", "hp", Color::red());
 
     DecodedImage img = Snapshot();
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, bg = Of(kBackground);

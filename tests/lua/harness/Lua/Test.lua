@@ -54,6 +54,14 @@ function Test.AtFrame(frame, fn)
     gm:AddUpdateDelegate(tick)
 end
 
+-- A scene object with a RectTransform, under parent (a Transform) when one is given.
+function Test.UIObject(name, parent)
+    local go = GameObject.New(name)
+    go:AddComponent(RectTransform)
+    if parent then go.transform:SetParent(parent, false) end
+    return go
+end
+
 function Test.Finish()
     if Test.failures == 0 then
         print("CASE PASSED " .. Test.name)

@@ -4,12 +4,7 @@
 return function(Test, args)
     local at = tonumber(args[1])
     local spot = Vector2.New(tonumber(args[2]), tonumber(args[3]))
-    local function UIObject(name, parent)
-        local go = GameObject.New(name)
-        go:AddComponent(RectTransform)
-        if parent then go.transform:SetParent(parent, false) end
-        return go
-    end
+    local UIObject = Test.UIObject
     local root = UIObject("PtrCanvas")
     root:AddComponent(Canvas).sortingOrder = 100
     local buttonGo = UIObject("PtrButton", root.transform)

@@ -2,12 +2,7 @@
 -- button with a label. The button is clicked through its event and through Press, and the
 -- rectangles are read back in canvas and in world (screen) units.
 return function(Test)
-    local function UIObject(name, parent)
-        local go = GameObject.New(name)
-        go:AddComponent(RectTransform)
-        if parent then go.transform:SetParent(parent, false) end
-        return go
-    end
+    local UIObject = Test.UIObject
 
     local root = UIObject("WidgetsCanvas")
     local canvas = root:AddComponent(Canvas)
