@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libssl-dev openssl libpng-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
-  python3 curl
+  python3 curl ccache
 )
 
 missing=()
