@@ -1,7 +1,6 @@
 #include "resources/BundleBindings.h"
 
 #include "core/GameHelper.h"
-#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/TypeInfo.h"
@@ -147,91 +146,6 @@ void BindScenes(lua_State* L) {
     });
 }
 
-// An asset type named by scripts ("Texture2D", "Sprite"). An unknown name is a warning and
-// the load that asked for it gives nothing, rather than an asset of any type.
-bool AssetTypeByName(std::string_view name, const engine::TypeInfo*& type) {
-    type = engine::TypeRegistry::Find(name);
-    if (type && !type->IsComponent() && type->IsA(Object::StaticType())) return true;
-    engine::Debug::LogWarning("[Lua] unknown asset type: " + std::string(name));
-    type = nullptr;
-    return false;
-}
-
-void BindAssets(lua_State* L) {
-    using engine::AssetBundleCreateRequest;
-    using engine::AssetBundleRequest;
-    using engine::AssetLoadOperation;
-    using Str = const std::string&;
-    script::Class<AssetLoadOperation>(L, "AssetLoadOperation")
-        .Property("isDone", &AssetLoadOperation::isDone)
-        .Property("progress", &AssetLoadOperation::progress)
-        .Field("priority", &AssetLoadOperation::priority);
-    script::Class<AssetBundleCreateRequest>(L, "AssetBundleCreateRequest")
-        .Base<AssetLoadOperation>()
-        .Property("assetBundle", &AssetBundleCreateRequest::assetBundle);
-    script::Class<AssetBundleRequest>(L, "AssetBundleRequest")
-        .Base<AssetLoadOperation>()
-        .Property("asset", &AssetBundleRequest::asset)
-        .Property("allAssets", &AssetBundleRequest::allAssets);
-
-    script::Class<AssetBundle>(L, "AssetBundle")
-        .StaticMethod("LoadFromFile", [](Str path) { return AssetBundle::LoadFromFile(path); })
-        .StaticMethod("LoadFromFileAsync", [](Str path) { return AssetBundle::LoadFromFileAsync(path); })
-        .StaticMethod("GetAllLoadedAssetBundles", &AssetBundle::GetAllLoadedAssetBundles)
-        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
-        .Method("GetAllScenePaths", &AssetBundle::GetAllScenePaths)
-        .Method("Contains", &AssetBundle::Contains)
-        .Property("dependencies", &AssetBundle::dependencies)
-        .Method("LoadAsset", [](AssetBundle& b, Str name) { return b.LoadAsset(name); })
-        .Method("LoadAsset", [](AssetBundle& b, Str name, std::string_view typeName) -> Object* {
-            const engine::TypeInfo* type = nullptr;
-            return AssetTypeByName(typeName, type) ? b.LoadAsset(name, type) : nullptr;
-        })
-        .Method("LoadAssetAsync", [](AssetBundle& b, Str name) { return b.LoadAssetAsync(name); })
-        .Method("LoadAssetAsync",
-                [](AssetBundle& b, Str name, std::string_view typeName) -> std::shared_ptr<AssetBundleRequest> {
-                    const engine::TypeInfo* type = nullptr;
-                    if (!AssetTypeByName(typeName, type)) return nullptr;
-                    return b.LoadAssetAsync(name, type);
-                })
-        .Method("LoadAllAssets", [](AssetBundle& b) { return b.LoadAllAssets(); })
-        .Method("LoadAllAssets", [](AssetBundle& b, std::string_view typeName) -> std::vector<Object*> {
-            const engine::TypeInfo* type = nullptr;
-            return AssetTypeByName(typeName, type) ? b.LoadAllAssets(type) : std::vector<Object*>{};
-        })
-        .Method("Unload", &AssetBundle::Unload);
-
-    using engine::AssetBundleManifest;
-    script::Class<AssetBundleManifest>(L, "AssetBundleManifest")
-        .Method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles)
-        .Method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies)
-        .Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies);
-
-    using engine::Material;
-    script::Class<Material>(L, "Material")
-        .Method("HasProperty", &Material::HasProperty)
-        .Method("GetFloat", &Material::GetFloat)
-        .Method("SetFloat", &Material::SetFloat)
-        .Method("GetInt", &Material::GetInt)
-        .Method("SetInt", &Material::SetInt)
-        .Method("GetColor", &Material::GetColor)
-        .Method("SetColor", &Material::SetColor)
-        .Method("GetVector", &Material::GetVector)
-        .Method("SetVector", &Material::SetVector)
-        .Method("GetTexture", &Material::GetTexture)
-        .Method("SetTexture", [](Material& m, Str name, Object* texture) { m.SetTexture(name, texture); })
-        // Property names in the material's own order (sorted by name), for inspection.
-        .Method("GetPropertyNames", [](const Material& m) {
-            std::vector<std::string> names;
-            names.reserve(m.properties().size());
-            for (const auto& [name, value] : m.properties()) names.push_back(name);
-            return names;
-        });
-    script::Class<engine::Texture2D>(L, "Texture2D")
-        .Method("EncodeToPNG", &engine::Texture2D::EncodeToPNG)
-        .Method("GetPixel", &engine::Texture2D::GetPixel);
-}
-
 } // namespace
 
 void BindBundles(lua_State* L) {
@@ -240,5 +154,4 @@ void BindBundles(lua_State* L) {
     BindCache(L);
     BindNode(L);
     BindScenes(L);
-    BindAssets(L);
 }

@@ -1,6 +1,7 @@
-// The engine types scripts use. Members described in the engine's type descriptions are
-// exposed automatically (see Binding.cpp); the bindings here add methods, statics, and
-// direct versions of hot properties (position, transform) that skip the generic Value path.
+// The engine's object model as scripts see it. Members described in the engine's type
+// descriptions are exposed automatically (see Binding.cpp); the bindings here add methods,
+// statics, and direct versions of hot properties (position, transform) that skip the generic
+// Value path.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,18 +10,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "engine/core/TypeInfo.h"
-#include "engine/input/Input.h"
-#include "engine/log/Debug.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/Screen.h"
-#include "engine/platform/SystemInfo.h"
-#include "engine/time/Time.h"
 #include "script/Binding.h"
-#include "script/Bindings.h"
-#include "script/TweenBindings.h"
-#include "script/UIBindings.h"
 #include "script/ComponentType.h"
+#include "script/engine/EngineBinders.h"
 
 namespace script {
 namespace {
@@ -30,23 +22,6 @@ using engine::GameObject;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
-
-// Debug.Log and friends take any value, as print does.
-std::string ToText(lua_State* L, int idx) {
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, idx);
-    lua_call(L, 1, 1);
-    std::size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    std::string text = s ? std::string(s, n) : std::string();
-    lua_pop(L, 1);
-    return text;
-}
-template <void (*Write)(std::string_view)>
-int LogFunction(lua_State* L) {
-    Write(ToText(L, 1));
-    return 0;
-}
 
 void BindObject(lua_State* L) {
     Class<engine::Object>(L, "Object")
@@ -245,110 +220,13 @@ void BindTransform(lua_State* L) {
         .Method("Translate", [](Transform& t, float x, float y, float z, engine::Space s) { t.Translate({x, y, z}, s); });
 }
 
-void BindInput(lua_State* L) {
-    Class<engine::Input>(L, "Input")
-        .StaticMethod("GetKey", [](std::string_view name) { return engine::Input::GetKey(name); })
-        .StaticMethod("GetKeyDown", [](std::string_view name) { return engine::Input::GetKeyDown(name); })
-        .StaticMethod("GetKeyUp", [](std::string_view name) { return engine::Input::GetKeyUp(name); })
-        .StaticMethod("GetMouseButton", [](int b) { return engine::Input::GetMouseButton(b); })
-        .StaticMethod("GetMouseButtonDown", [](int b) { return engine::Input::GetMouseButtonDown(b); })
-        .StaticMethod("GetMouseButtonUp", [](int b) { return engine::Input::GetMouseButtonUp(b); })
-        .StaticMethod("GetAxis", [](std::string_view axis) { return engine::Input::GetAxis(axis); })
-        .StaticMethod("GetAxisRaw", [](std::string_view axis) { return engine::Input::GetAxisRaw(axis); })
-        .StaticProperty("mousePosition", [] { return engine::Input::mousePosition(); })
-        .StaticProperty("mouseScrollDelta", [] { return engine::Input::mouseScrollDelta(); })
-        .StaticProperty("anyKey", [] { return engine::Input::anyKey(); })
-        .StaticProperty("anyKeyDown", [] { return engine::Input::anyKeyDown(); })
-        .StaticProperty("touchCount", [] { return engine::Input::touchCount(); });
-}
-
-void BindTime(lua_State* L) {
-    using engine::Time;
-    Class<Time>(L, "Time")
-        .StaticProperty("deltaTime", &Time::deltaTime)
-        .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
-        .StaticProperty("smoothDeltaTime", &Time::smoothDeltaTime)
-        .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
-        .StaticProperty("fixedUnscaledDeltaTime", &Time::fixedUnscaledDeltaTime)
-        .StaticProperty("maximumDeltaTime", &Time::maximumDeltaTime, &Time::SetMaximumDeltaTime)
-        .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
-        .StaticProperty("time", &Time::time)
-        .StaticProperty("unscaledTime", &Time::unscaledTime)
-        .StaticProperty("fixedTime", &Time::fixedTime)
-        .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
-        .StaticProperty("frameCount", &Time::frameCount)
-        .StaticProperty("timeSinceLevelLoad", &Time::timeSinceLevelLoad)
-        .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
-}
-
-void BindPlatform(lua_State* L) {
-    using engine::Application;
-    using engine::RuntimePlatform;
-    Enum(L, "RuntimePlatform",
-         {{"OSXEditor", 0}, {"OSXPlayer", 1}, {"WindowsPlayer", 2}, {"WindowsEditor", 7}, {"IPhonePlayer", 8},
-          {"Android", 11}, {"LinuxPlayer", 13}, {"LinuxEditor", 16}});
-    Enum(L, "NetworkReachability",
-         {{"NotReachable", 0}, {"ReachableViaCarrierDataNetwork", 1}, {"ReachableViaLocalAreaNetwork", 2}});
-    Class<Application>(L, "Application")
-        .StaticProperty("platform", &Application::platform)
-        .StaticProperty("isEditor", &Application::isEditor)
-        .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
-        .StaticProperty("persistentDataPath", &Application::persistentDataPath)
-        .StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath)
-        .StaticProperty("dataPath", &Application::dataPath)
-        .StaticProperty("temporaryCachePath", &Application::temporaryCachePath)
-        .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
-        .StaticProperty("runInBackground", &Application::runInBackground, &Application::SetRunInBackground)
-        .StaticProperty("internetReachability", &Application::internetReachability)
-        .StaticProperty("version", &Application::version)
-        .StaticProperty("identifier", &Application::identifier)
-        .StaticProperty("productName", &Application::productName)
-        .StaticMethod("Quit", [] { Application::Quit(0); })
-        .StaticMethod("Quit", [](int exitCode) { Application::Quit(exitCode); });
-
-    using engine::Screen;
-    Class<Screen>(L, "Screen")
-        .StaticProperty("width", &Screen::width)
-        .StaticProperty("height", &Screen::height)
-        .StaticProperty("fullScreen", &Screen::fullScreen)
-        .StaticProperty("dpi", &Screen::dpi)
-        .StaticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::SetSleepTimeout)
-        .StaticMethod("SetResolution", [](int w, int h, bool fullscreen) { Screen::SetResolution(w, h, fullscreen); })
-        .StaticMethod("SetResolution",
-                      [](int w, int h, bool fullscreen, int rate) { Screen::SetResolution(w, h, fullscreen, rate); });
-    Enum(L, "SleepTimeout", {{"NeverSleep", engine::SleepTimeout::NeverSleep}, {"SystemSetting", engine::SleepTimeout::SystemSetting}});
-
-    using engine::SystemInfo;
-    Class<SystemInfo>(L, "SystemInfo")
-        .StaticProperty("deviceUniqueIdentifier", &SystemInfo::deviceUniqueIdentifier)
-        .StaticProperty("deviceModel", &SystemInfo::deviceModel)
-        .StaticProperty("deviceName", &SystemInfo::deviceName)
-        .StaticProperty("operatingSystem", &SystemInfo::operatingSystem)
-        .StaticProperty("processorCount", &SystemInfo::processorCount)
-        .StaticProperty("systemMemorySize", &SystemInfo::systemMemorySize);
-}
-
-void BindDebug(lua_State* L) {
-    Class<engine::Debug>(L, "Debug")
-        .RawStaticMethod("Log", &LogFunction<&engine::Debug::Log>)
-        .RawStaticMethod("LogWarning", &LogFunction<&engine::Debug::LogWarning>)
-        .RawStaticMethod("LogError", &LogFunction<&engine::Debug::LogError>);
-}
-
 }  // namespace
 
-void BindEngine(lua_State* L) {
-    engine::RegisterCoreTypes();
+void BindCoreObjects(lua_State* L) {
     BindObject(L);
     BindComponent(L);
     BindGameObject(L);
     BindTransform(L);
-    BindInput(L);
-    BindTime(L);
-    BindPlatform(L);
-    BindDebug(L);
-    BindTweens(L);
-    BindUI(L);
 }
 
 }  // namespace script

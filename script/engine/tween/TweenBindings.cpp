@@ -7,7 +7,7 @@
 // Lua functions handed to a tween are kept by its callbacks, which the tween frees when it
 // ends; a tween holding functions of a state that has since closed is killed at its next
 // step without calling them.
-#include "script/TweenBindings.h"
+#include "script/engine/EngineBinders.h"
 
 #include <exception>
 #include <functional>

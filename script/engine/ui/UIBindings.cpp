@@ -2,7 +2,7 @@
 // fillAmount, text, interactable, ...) are properties already, through the engine objects'
 // metatables; this file names the classes, adds what is not a plain property (methods,
 // object-valued getters, the click event) and the enumerations those members take.
-#include "script/UIBindings.h"
+#include "script/engine/EngineBinders.h"
 
 #include <stdexcept>
 #include <string>

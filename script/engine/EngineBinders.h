@@ -1,0 +1,32 @@
+#pragma once
+// The engine types scripts use, one binder per engine module, each beside its module under
+// script/engine/<module>/. BindEngine (EngineBindings.cpp) runs them in the order listed here;
+// a module that joins the engine adds its folder, one declaration and one line there.
+#include <lua.hpp>
+
+namespace script {
+
+// engine/core: Object (Destroy, Instantiate, ...), Component, Behaviour, GameObject,
+// Transform and the Space enumeration.
+void BindCoreObjects(lua_State* L);
+// engine/input: Input's statics (keys, mouse buttons, axes, touches).
+void BindInput(lua_State* L);
+// engine/time: Time's statics.
+void BindTime(lua_State* L);
+// engine/platform: Application, Screen, SystemInfo and their enumerations.
+void BindPlatform(lua_State* L);
+// engine/log: Debug.Log, LogWarning and LogError.
+void BindDebug(lua_State* L);
+// engine/tween: the Tween and Sequence handles, TweenManager's statics, the Ease, LoopType and
+// UpdateType enumerations, the Transform shortcuts (DOMove, ...) and the interface ones
+// (DOAnchorPos, DOSizeDelta, DOColor, DOFade, DOFillAmount).
+void BindTweens(lua_State* L);
+// engine/ui: RectTransform, Canvas, Graphic, Image, Text, Selectable and Button as class
+// tables (so `go:GetComponent(Image)` works), their methods beyond the described members,
+// their enumerations, and the click event (`button.onClick`).
+void BindUI(lua_State* L);
+// engine/assets: AssetBundle and its load operations, AssetBundleManifest, Material and
+// Texture2D.
+void BindAssets(lua_State* L);
+
+}  // namespace script
