@@ -2,6 +2,7 @@
 // engine objects and their described members.
 #include "script/Binding.h"
 #include "script/ComponentType.h"
+#include "script/RecordValues.h"
 
 #include <cstdio>
 #include <cstring>
@@ -188,12 +189,12 @@ void PushPath(lua_State* L, const std::string& path, bool leaf, std::string* las
 
 // --- engine objects -------------------------------------------------------------------
 
-void PushValue(lua_State* L, const engine::Value& v);
+}  // namespace
 
-bool ReadValue(lua_State* L, int idx, engine::ValueKind kind, engine::ValueKind elementKind, engine::Value& out) {
+bool ReadValue(lua_State* L, int idx, const engine::MemberShape& shape, engine::Value& out) {
     using K = engine::ValueKind;
     idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
-    switch (kind) {
+    switch (shape.kind) {
         case K::Nil: out = engine::Value(); return true;
         case K::Bool: out = engine::Value(lua_toboolean(L, idx) != 0); return true;
         case K::Int:
@@ -240,11 +241,13 @@ bool ReadValue(lua_State* L, int idx, engine::ValueKind kind, engine::ValueKind 
             if (!lua_istable(L, idx)) return false;
             luaL_checkstack(L, 2, "list nested too deep");
             engine::Value::List list;
+            engine::MemberShape element = shape.Element();
+            if (element.kind == K::Nil) element.kind = K::String;
             const std::size_t n = lua_objlen(L, idx);
             for (std::size_t i = 1; i <= n; ++i) {
                 lua_rawgeti(L, idx, static_cast<int>(i));
                 engine::Value e;
-                bool ok = ReadValue(L, -1, elementKind == K::Nil ? K::String : elementKind, K::Nil, e);
+                bool ok = ReadValue(L, -1, element, e);
                 lua_pop(L, 1);
                 if (!ok) return false;
                 list.push_back(std::move(e));
@@ -252,6 +255,7 @@ bool ReadValue(lua_State* L, int idx, engine::ValueKind kind, engine::ValueKind 
             out = engine::Value(std::move(list));
             return true;
         }
+        case K::Record: return shape.recordType() && ReadRecord(L, idx, *shape.recordType(), out);
     }
     return false;
 }
@@ -292,9 +296,12 @@ void PushValue(lua_State* L, const engine::Value& v) {
             }
             return;
         }
+        case K::Record: PushRecord(L, v.AsRecord()); return;
     }
     lua_pushnil(L);
 }
+
+namespace {
 
 engine::Object* EngineSelf(lua_State* L, const engine::MemberInfo& m) {
     BoxHeader* box = ToBox(L, 1);
@@ -311,7 +318,8 @@ int MemberGet(lua_State* L) {
     const auto& m = *static_cast<const engine::MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     engine::Object* o = EngineSelf(L, m);
     return Protect(L, [&] {
-        PushValue(L, m.get(*o));
+        if (m.scriptView) PushRecordView(L, *o, m);
+        else PushValue(L, m.get(*o));
         return 1;
     });
 }
@@ -320,7 +328,8 @@ int MemberSet(lua_State* L) {
     const auto& m = *static_cast<const engine::MemberInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     engine::Object* o = EngineSelf(L, m);
     engine::Value v;
-    if (!ReadValue(L, 2, m.kind, m.elementKind, v) || !m.set(*o, v))
+    if (m.scriptView) return luaL_error(L, "'%s' of %s is a read-only view", m.name.c_str(), o->GetTypeInfo().name().c_str());
+    if (!ReadValue(L, 2, m, v) || !m.set(*o, v))
         return luaL_error(L, "bad value for '%s' of %s (%s expected, got %s)", m.name.c_str(),
                           o->GetTypeInfo().name().c_str(), std::string(engine::ValueKindName(m.kind)).c_str(),
                           luaL_typename(L, 2));

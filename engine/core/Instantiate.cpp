@@ -1,5 +1,6 @@
 // Instantiate's deep copy: structure first, then every serialized member through the type
-// descriptions (object references into the copied tree retargeted), then the OnClone hooks.
+// descriptions (object references into the copied tree retargeted, inside lists and value
+// records too), then the OnClone hooks.
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Transform.h"
@@ -55,6 +56,11 @@ Value Retarget(const Value& v, const CloneContext& ctx) {
             list.reserve(v.AsList().size());
             for (const Value& e : v.AsList()) list.push_back(Retarget(e, ctx));
             return Value(std::move(list));
+        }
+        case ValueKind::Record: {
+            Value::Record r = v.AsRecord();
+            for (Value& f : r.fields) f = Retarget(f, ctx);
+            return Value(std::move(r));
         }
         default: return v;
     }

@@ -71,7 +71,6 @@ public:
         built_.push_back(Ref<GameObject>(go));
         if (parent) go->transform()->SetParent(parent, false);
         paths_[path].push_back(Ref<GameObject>(go));
-        objects_.emplace_back(path, Ref<GameObject>(go));
 
         if (auto it = node.find("active"); it != node.end()) {
             if (!it->is_boolean()) Fail(where, "\"active\" must be true or false");
@@ -106,12 +105,14 @@ public:
             Object* target = p.target.get();
             if (!target) continue;
             Value v;
-            if (p.value.is_array()) {
+            if (HoldsRecords(*p.member)) {
+                v = ToValue(p.value, *p.member, p.where, /*resolveObjects=*/true);
+            } else if (p.value.is_array()) {
                 Value::List list;
-                for (const json& e : p.value) list.push_back(ResolvePath(e, p));
+                for (const json& e : p.value) list.push_back(ResolvePath(e, *p.member, p.where));
                 v = Value(std::move(list));
             } else {
-                v = ResolvePath(p.value, p);
+                v = ResolvePath(p.value, *p.member, p.where);
             }
             if (!p.member->set(*target, v)) Fail(p.where, "member \"" + p.member->name + "\" does not take that object");
         }
@@ -137,11 +138,11 @@ private:
         for (auto it = t.begin(); it != t.end(); ++it) {
             const std::string& k = it.key();
             if (k == "position") {
-                transform->SetLocalPosition(ToValue(*it, ValueKind::Vector3, w + ", \"position\"").As<Vector3>());
+                transform->SetLocalPosition(ToValue(*it, ShapeOf(ValueKind::Vector3), w + ", \"position\"").As<Vector3>());
             } else if (k == "rotation") {
-                transform->SetLocalRotation(ToValue(*it, ValueKind::Quaternion, w + ", \"rotation\"").As<Quaternion>());
+                transform->SetLocalRotation(ToValue(*it, ShapeOf(ValueKind::Quaternion), w + ", \"rotation\"").As<Quaternion>());
             } else if (k == "scale") {
-                transform->SetLocalScale(ToValue(*it, ValueKind::Vector3, w + ", \"scale\"").As<Vector3>());
+                transform->SetLocalScale(ToValue(*it, ShapeOf(ValueKind::Vector3), w + ", \"scale\"").As<Vector3>());
             } else {
                 Fail(w, "unknown key \"" + k + "\" (expected position, rotation, scale)");
             }
@@ -174,40 +175,55 @@ private:
             if (!m->serialized || m->readOnly || !m->set)
                 Fail(where, "member \"" + key + "\" of type \"" + type.name() + "\" cannot be set from a file");
             std::string mw = where + ", member \"" + key + "\"";
+            if (HoldsRecords(*m) && m->HoldsObjects()) {
+                // Records with references are read once every object of the file exists.
+                pending_.push_back(PendingRef{Ref<Object>(target), m, *it, mw});
+                continue;
+            }
             if (IsObjectMember(*m)) {
                 if (!it->is_null() && !it->is_string() && !(m->kind == ValueKind::List && it->is_array()))
                     Fail(mw, "an object reference must be a path string or null");
                 pending_.push_back(PendingRef{Ref<Object>(target), m, *it, mw});
                 continue;
             }
-            Value v = ToValue(*it, m->kind, mw, m);
+            Value v = ToValue(*it, *m, mw);
             if (!m->set(*target, v)) Fail(mw, "the value " + v.ToString() + " is not accepted");
         }
     }
 
-    static bool IsObjectMember(const MemberInfo& m) {
+    static bool IsObjectMember(const MemberShape& m) {
         return m.kind == ValueKind::Object || (m.kind == ValueKind::List && m.elementKind == ValueKind::Object);
     }
+    static bool HoldsRecords(const MemberShape& m) {
+        return m.kind == ValueKind::Record || (m.kind == ValueKind::List && m.elementKind == ValueKind::Record);
+    }
+    static MemberShape ShapeOf(ValueKind kind) {
+        MemberShape s;
+        s.kind = kind;
+        return s;
+    }
 
-    Value ResolvePath(const json& value, const PendingRef& p) {
+    Value ResolvePath(const json& value, const MemberShape& m, const std::string& where) {
         if (value.is_null()) return Value(Ref<Object>());
-        if (!value.is_string()) Fail(p.where, "an object reference must be a path string or null");
+        if (!value.is_string()) Fail(where, "an object reference must be a path string or null");
         std::string path = value.get<std::string>();
         auto it = paths_.find(path);
         if (it == paths_.end() || it->second.empty() || !it->second.front())
-            Fail(p.where, "no object at path \"" + path + "\" in this file");
+            Fail(where, "no object at path \"" + path + "\" in this file");
         GameObject* go = it->second.front().get();
-        const TypeInfo* want = p.member->objectType();
+        const TypeInfo* want = m.objectType();
         if (!want || want == &GameObject::StaticType() || want == &Object::StaticType()) return Value(Ref<Object>(go));
         if (want->IsComponent()) {
             Component* c = go->GetComponent(*want);
-            if (!c) Fail(p.where, "object \"" + path + "\" has no component \"" + want->name() + "\"");
+            if (!c) Fail(where, "object \"" + path + "\" has no component \"" + want->name() + "\"");
             return Value(Ref<Object>(c));
         }
-        Fail(p.where, "member \"" + p.member->name + "\" does not refer to scene objects");
+        Fail(where, "member \"" + m.name + "\" does not refer to scene objects");
     }
 
-    Value ToValue(const json& j, ValueKind kind, const std::string& where, const MemberInfo* m = nullptr) {
+    // Object references are read only with `resolveObjects` (once the file's objects exist).
+    Value ToValue(const json& j, const MemberShape& m, const std::string& where, bool resolveObjects = false) {
+        const ValueKind kind = m.kind;
         auto num = [&](const json& e) -> float {
             if (!e.is_number()) Fail(where, "expected numbers");
             return e.get<float>();
@@ -282,25 +298,40 @@ private:
                 auto v = vec(4, 4, "x,y,width,height");
                 return Value(Rect{v[0], v[1], v[2], v[3]});
             }
-            case ValueKind::Object: Fail(where, "object references are resolved separately");
+            case ValueKind::Object:
+                if (!resolveObjects) Fail(where, "object references are resolved separately");
+                return ResolvePath(j, m, where);
             case ValueKind::Asset: {
                 if (j.is_null()) return Value(AssetRef{});
                 if (!j.is_string()) Fail(where, "an asset reference must be a resource path string or null");
                 AssetRef a{j.get<std::string>(), nullptr};
-                a.object = Resources::ResolveAsset(a.path, m ? m->assetType : std::string());
+                a.object = Resources::ResolveAsset(a.path, m.assetType);
                 return Value(std::move(a));
             }
             case ValueKind::List: {
                 if (!j.is_array()) Fail(where, "expected an array");
                 Value::List list;
+                const MemberShape element = m.Element();
                 for (std::size_t i = 0; i < j.size(); ++i) {
                     const json& e = j[i];
-                    ValueKind ek = m ? m->elementKind : ValueKind::Nil;
                     std::string ew = where + "[" + std::to_string(i) + "]";
-                    if (ek == ValueKind::Nil) list.push_back(Infer(e, ew));
-                    else list.push_back(ToValue(e, ek, ew, nullptr));
+                    if (element.kind == ValueKind::Nil) list.push_back(Infer(e, ew));
+                    else list.push_back(ToValue(e, element, ew, resolveObjects));
                 }
                 return Value(std::move(list));
+            }
+            case ValueKind::Record: {
+                const RecordInfo* r = m.recordType();
+                if (!r) Fail(where, "the record has no description");
+                if (!j.is_object()) Fail(where, "expected a JSON object (record \"" + r->name() + "\")");
+                // Fields the file leaves out keep their defaults.
+                Value::Record record = r->Default();
+                for (auto it = j.begin(); it != j.end(); ++it) {
+                    int i = r->IndexOf(it.key());
+                    if (i < 0) Fail(where, "unknown field \"" + it.key() + "\" of record \"" + r->name() + "\"");
+                    record.fields[i] = ToValue(*it, r->fields()[i], where + ", field \"" + it.key() + "\"", resolveObjects);
+                }
+                return Value(std::move(record));
             }
         }
         Fail(where, "unsupported value");
@@ -324,7 +355,6 @@ private:
     std::vector<Ref<GameObject>> built_;
     std::vector<PendingRef> pending_;
     std::map<std::string, std::vector<Ref<GameObject>>> paths_;
-    std::vector<std::pair<std::string, Ref<GameObject>>> objects_;
 };
 
 json Parse(std::string_view text, const std::string& label) {
@@ -446,6 +476,13 @@ json ToJson(const Value& v, const GameObject* top) {
             json a = json::array();
             for (const Value& e : v.AsList()) a.push_back(ToJson(e, top));
             return a;
+        }
+        case ValueKind::Record: {
+            const Value::Record& r = v.AsRecord();
+            json o = json::object();
+            for (std::size_t i = 0; i < r.fields.size() && r.type && i < r.type->fields().size(); ++i)
+                o[r.type->fields()[i].name] = ToJson(r.fields[i], top);
+            return o;
         }
     }
     return nullptr;

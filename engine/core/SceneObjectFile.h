@@ -4,8 +4,10 @@
 //    "transform": {"position": [0,0,0], "rotation": [0,0,0,1], "scale": [1,1,1]},
 //    "rect": {...RectTransform members...},
 //    "components": [{"type": "Image", "fillAmount": 1.0}], "children": [ ... ]}
-// Every key is optional. Unknown keys, component types and members, values of the wrong
-// kind and malformed JSON fail the whole load with an error naming the file and the member.
+// Every key is optional. Object references are paths inside the same file; value records are
+// JSON objects of their fields (missing fields keep their defaults). Unknown keys, component
+// types, members and record fields, values of the wrong kind and malformed JSON fail the
+// whole load with an error naming the file, the member and the field.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +36,8 @@ public:
     };
     static bool ParseScene(std::string_view text, const std::string& label, SceneContent& out, std::string& error);
 
-    // The tree as JSON text in the same format (members that differ from a fresh object of
-    // the same type are written).
+    // The tree as JSON text in the same format: every serialized member of every component
+    // (references outside the tree are written as null).
     static std::string Write(const GameObject& root, int indent = 2);
 
     // Reads a whole file into `text`; false when it cannot be read.

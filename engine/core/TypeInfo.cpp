@@ -1,6 +1,7 @@
 #include "engine/core/TypeInfo.h"
 
 #include <map>
+#include <mutex>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -59,6 +60,58 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> out;
     for (const auto& [name, type] : Registry().byName) out.push_back(type);
     return out;
+}
+
+bool MemberShape::HoldsObjects() const {
+    // Walks by value, so the depth is bounded by the types; the guard only stops a record
+    // that lists itself.
+    struct Walk {
+        static bool Holds(const MemberShape& m, int depth) {
+            if (depth > 32) return false;
+            switch (m.kind) {
+                case ValueKind::Object: return true;
+                case ValueKind::List: return Holds(m.Element(), depth + 1);
+                case ValueKind::Record:
+                    if (const RecordInfo* r = m.recordType())
+                        for (const RecordField& f : r->fields())
+                            if (Holds(f, depth + 1)) return true;
+                    return false;
+                default: return false;
+            }
+        }
+    };
+    return Walk::Holds(*this, 0);
+}
+
+int RecordInfo::IndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+Value RecordInfo::ToValue(const void* record) const {
+    Value::Record r;
+    r.type = this;
+    r.fields.reserve(fields_.size());
+    for (const RecordField& f : fields_) r.fields.push_back(f.get(record));
+    return Value(std::move(r));
+}
+
+bool RecordInfo::FromValue(const Value& v, void* record) const {
+    if (v.kind() != ValueKind::Record) return false;
+    const Value::Record& r = v.AsRecord();
+    if (r.type != this || r.fields.size() != fields_.size()) return false;
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (!fields_[i].set(record, r.fields[i])) return false;
+    return true;
+}
+
+const RecordInfo& RecordInfo::Keep(std::unique_ptr<RecordInfo> info) {
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<RecordInfo>> kept;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.push_back(std::move(info));
+    return *kept.back();
 }
 
 void RegisterCoreTypes() {

@@ -15,6 +15,7 @@
 // TypeRegistry (lookup by type name) when StaticType() first runs; RegisterCoreTypes() and the
 // other layers' Register* functions run them explicitly, so nothing depends on static
 // initialisers that a static library link may drop.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,11 @@ namespace engine {
 
 class TypeInfo;
 
-struct MemberInfo {
+class RecordInfo;
+
+// What a member of a class or a field of a record holds. Files, copies and scripts read
+// values through it.
+struct MemberShape {
     std::string name;
     ValueKind kind = ValueKind::Nil;
     // For Object members (and lists of them): the type the reference must have, when known.
@@ -42,14 +47,99 @@ struct MemberInfo {
     ValueKind elementKind = ValueKind::Nil;
     // For Asset members: the asset type name the asset layer should resolve to ("Sprite").
     std::string assetType;
+    // For Record members (and lists of them): the record's description.
+    const RecordInfo* recordType() const { return recordTypeOf ? recordTypeOf() : nullptr; }
+    const RecordInfo* (*recordTypeOf)() = nullptr;
+
+    // The shape of one element of a List member.
+    MemberShape Element() const {
+        MemberShape e = *this;
+        e.kind = elementKind;
+        e.elementKind = ValueKind::Nil;
+        return e;
+    }
+    // True when values of this shape hold object references (directly, in lists or records).
+    bool HoldsObjects() const;
+};
+
+struct MemberInfo : MemberShape {
     // Read and written by files and by Instantiate's copy. Derived values (world position,
     // Euler angles) are described for scripts but not serialized.
     bool serialized = true;
     bool readOnly = false;
+    // Record fields only: scripts see a read-only view of the live record (the same Lua
+    // object each time) instead of a fresh table per read. For large records.
+    bool scriptView = false;
 
     std::function<Value(const Object&)> get;
     // Returns false when the value has the wrong kind (nothing is changed then).
     std::function<bool(Object&, const Value&)> set;
+    // Record fields: the record inside the object (what a script view reads).
+    std::function<const void*(const Object&)> address;
+};
+
+// A field of a value record.
+struct RecordField : MemberShape {
+    std::function<Value(const void*)> get;
+    std::function<bool(void*, const Value&)> set;
+};
+
+// A plain value record: a struct of described fields, held by value in engine objects (and
+// lists of them). Files write it as a JSON object, Instantiate copies it (references to
+// objects of the copied tree retargeted), scripts see a table. A record type declares
+//
+//   struct Binding {
+//       std::string track;
+//       Ref<Object> object;
+//       static const RecordInfo& StaticRecord() {
+//           static const RecordInfo& r = RecordInfo::Build<Binding>("Binding")
+//               .Field("track", &Binding::track).Field("object", &Binding::object);
+//           return r;
+//       }
+//   };
+class RecordInfo {
+public:
+    const std::string& name() const { return name_; }
+    const std::vector<RecordField>& fields() const { return fields_; }
+    // Index of the field, or -1.
+    int IndexOf(std::string_view name) const;
+    // A record with every field at the value of a default-constructed struct.
+    const Value::Record& Default() const { return default_; }
+
+    Value ToValue(const void* record) const;
+    // False when the value is not a whole record of this type or a field is refused.
+    bool FromValue(const Value& v, void* record) const;
+
+    template <class T>
+    class Builder;
+    template <class T>
+    static Builder<T> Build(std::string name);
+
+    explicit RecordInfo(std::string name) : name_(std::move(name)) {}
+    // Descriptions live for the process, like type descriptions.
+    static const RecordInfo& Keep(std::unique_ptr<RecordInfo> info);
+
+private:
+    std::string name_;
+    std::vector<RecordField> fields_;
+    Value::Record default_;
+};
+
+template <class T>
+concept DescribedRecord = requires {
+    { T::StaticRecord() } -> std::same_as<const RecordInfo&>;
+};
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<DescribedRecord<T>>> {
+    static constexpr ValueKind kind = ValueKind::Record;
+    static Value To(const T& v) { return T::StaticRecord().ToValue(&v); }
+    static bool From(const Value& v, T& out) {
+        T t{};
+        if (!T::StaticRecord().FromValue(v, &t)) return false;
+        out = std::move(t);
+        return true;
+    }
 };
 
 class TypeInfo {
@@ -118,6 +208,10 @@ namespace detail {
 template <class M>
 struct MemberTypeInfo {
     static const TypeInfo* ObjectType() { return nullptr; }
+    static const RecordInfo* RecordType() {
+        if constexpr (DescribedRecord<M>) return &M::StaticRecord();
+        else return nullptr;
+    }
     static constexpr ValueKind elementKind = ValueKind::Nil;
 };
 template <class U>
@@ -126,19 +220,75 @@ struct MemberTypeInfo<Ref<U>> {
         if constexpr (requires { U::StaticType(); }) return &U::StaticType();
         else return nullptr;
     }
+    static const RecordInfo* RecordType() { return nullptr; }
     static constexpr ValueKind elementKind = ValueKind::Nil;
 };
 template <class E>
 struct MemberTypeInfo<std::vector<E>> {
     static const TypeInfo* ObjectType() { return MemberTypeInfo<E>::ObjectType(); }
+    static const RecordInfo* RecordType() { return MemberTypeInfo<E>::RecordType(); }
     static constexpr ValueKind elementKind = ValueTraits<E>::kind;
 };
 template <>
 struct MemberTypeInfo<Value::List> {
     static const TypeInfo* ObjectType() { return nullptr; }
+    static const RecordInfo* RecordType() { return nullptr; }
     static constexpr ValueKind elementKind = ValueKind::Nil;
 };
+
+template <class M>
+MemberShape DescribeShape(std::string name) {
+    MemberShape m;
+    m.name = std::move(name);
+    m.kind = ValueTraits<M>::kind;
+    m.objectTypeOf = &MemberTypeInfo<M>::ObjectType;
+    m.recordTypeOf = &MemberTypeInfo<M>::RecordType;
+    m.elementKind = MemberTypeInfo<M>::elementKind;
+    return m;
+}
 } // namespace detail
+
+template <class T>
+class RecordInfo::Builder {
+public:
+    explicit Builder(std::unique_ptr<RecordInfo> info) : info_(std::move(info)) {}
+    Builder(Builder&&) = default;
+
+    template <class M>
+    Builder& Field(std::string name, M T::*field) {
+        RecordField f;
+        static_cast<MemberShape&>(f) = detail::DescribeShape<M>(std::move(name));
+        f.get = [field](const void* r) { return ValueTraits<M>::To(static_cast<const T*>(r)->*field); };
+        f.set = [field](void* r, const Value& v) { return ValueTraits<M>::From(v, static_cast<T*>(r)->*field); };
+        info_->fields_.push_back(std::move(f));
+        return *this;
+    }
+    // Modifier of the field declared last.
+    Builder& AssetType(std::string typeName) {
+        info_->fields_.back().assetType = std::move(typeName);
+        return *this;
+    }
+
+    operator const RecordInfo&() { return Done(); }
+    const RecordInfo& Done() {
+        if (info_) {
+            const T fresh{};
+            info_->default_ = info_->ToValue(&fresh).AsRecord();
+            done_ = &RecordInfo::Keep(std::move(info_));
+        }
+        return *done_;
+    }
+
+private:
+    std::unique_ptr<RecordInfo> info_;
+    const RecordInfo* done_ = nullptr;
+};
+
+template <class T>
+RecordInfo::Builder<T> RecordInfo::Build(std::string name) {
+    static_assert(std::is_default_constructible_v<T>, "a value record must be default-constructible");
+    return Builder<T>(std::make_unique<RecordInfo>(std::move(name)));
+}
 
 template <class T, class Base>
 class TypeInfo::Builder {
@@ -152,6 +302,8 @@ public:
         MemberInfo m = Describe<M>(std::move(name));
         m.get = [field](const Object& o) { return ValueTraits<M>::To(static_cast<const T&>(o).*field); };
         m.set = [field](Object& o, const Value& v) { return ValueTraits<M>::From(v, static_cast<T&>(o).*field); };
+        if constexpr (DescribedRecord<M>)
+            m.address = [field](const Object& o) -> const void* { return &(static_cast<const T&>(o).*field); };
         info_->members_.push_back(std::move(m));
         return *this;
     }
@@ -200,6 +352,11 @@ public:
         info_->members_.back().assetType = std::move(typeName);
         return *this;
     }
+    // Scripts read the record field through a read-only view (see MemberInfo::scriptView).
+    Builder& ScriptView() {
+        if (info_->members_.back().address) info_->members_.back().scriptView = true;
+        return *this;
+    }
 
     // Finishes the description and registers it.
     operator const TypeInfo&() { return Done(); }
@@ -212,10 +369,7 @@ private:
     template <class M>
     MemberInfo Describe(std::string name) {
         MemberInfo m;
-        m.name = std::move(name);
-        m.kind = ValueTraits<M>::kind;
-        m.objectTypeOf = &detail::MemberTypeInfo<M>::ObjectType;
-        m.elementKind = detail::MemberTypeInfo<M>::elementKind;
+        static_cast<MemberShape&>(m) = detail::DescribeShape<M>(std::move(name));
         return m;
     }
     std::unique_ptr<TypeInfo> info_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Object.h"
+#include "engine/core/TypeInfo.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ std::string_view ValueKindName(ValueKind kind) {
         case ValueKind::Object: return "object reference";
         case ValueKind::Asset: return "asset reference";
         case ValueKind::List: return "list";
+        case ValueKind::Record: return "record";
     }
     return "?";
 }
@@ -105,6 +107,12 @@ bool Value::Get(List& out) const {
     return true;
 }
 
+bool Value::Get(Record& out) const {
+    if (kind() != ValueKind::Record) return false;
+    out = AsRecord();
+    return true;
+}
+
 double Value::AsNumber() const {
     double d = 0.0;
     Get(d);
@@ -161,6 +169,16 @@ std::string Value::ToString() const {
                 s += AsList()[i].ToString();
             }
             return s + "]";
+        }
+        case ValueKind::Record: {
+            const Record& r = AsRecord();
+            std::string s = "{";
+            for (std::size_t i = 0; i < r.fields.size(); ++i) {
+                if (i) s += ", ";
+                if (r.type && i < r.type->fields().size()) s += r.type->fields()[i].name + ": ";
+                s += r.fields[i].ToString();
+            }
+            return s + "}";
         }
     }
     return "?";

@@ -21,6 +21,7 @@
 namespace engine {
 
 class Object;
+class RecordInfo;
 
 enum class ValueKind {
     Nil,
@@ -37,6 +38,7 @@ enum class ValueKind {
     Object,  // a reference to an engine object
     Asset,   // a resource path plus the object it resolved to (if any)
     List,
+    Record,  // a plain value record: a described struct, copied by value
 };
 
 std::string_view ValueKindName(ValueKind kind);
@@ -56,6 +58,12 @@ struct AssetRef {
 class Value {
 public:
     using List = std::vector<Value>;
+    // A value record: its description and one value per described field, in field order.
+    struct Record {
+        const RecordInfo* type = nullptr;
+        List fields;
+        friend bool operator==(const Record& a, const Record& b) { return a.type == b.type && a.fields == b.fields; }
+    };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -76,6 +84,7 @@ public:
     Value(Ref<Object> v) : data_(std::move(v)) {}
     Value(AssetRef v) : data_(std::move(v)) {}
     Value(List v) : data_(std::move(v)) {}
+    Value(Record v) : data_(std::move(v)) {}
 
     ValueKind kind() const { return static_cast<ValueKind>(data_.index()); }
     bool IsNil() const { return kind() == ValueKind::Nil; }
@@ -96,6 +105,7 @@ public:
     bool Get(Ref<Object>& out) const;  // Nil reads as an empty Ref
     bool Get(AssetRef& out) const;     // a String reads as a path; Nil as empty
     bool Get(List& out) const;
+    bool Get(Record& out) const;
 
     // Direct access; undefined when kind() does not match.
     bool AsBool() const { return std::get<bool>(data_); }
@@ -106,6 +116,8 @@ public:
     const AssetRef& AsAsset() const { return std::get<AssetRef>(data_); }
     const List& AsList() const { return std::get<List>(data_); }
     List& AsList() { return std::get<List>(data_); }
+    const Record& AsRecord() const { return std::get<Record>(data_); }
+    Record& AsRecord() { return std::get<Record>(data_); }
     template <class T>
     const T& As() const { return std::get<T>(data_); }
 
@@ -116,7 +128,7 @@ public:
 
 private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3, Vector4, Quaternion,
-                 Color, Rect, Ref<Object>, AssetRef, List>
+                 Color, Rect, Ref<Object>, AssetRef, List, Record>
         data_;
 };
 
