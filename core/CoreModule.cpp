@@ -1,0 +1,12 @@
+#include "core/CoreModule.h"
+
+#include "core/CoreBindings.h"
+#include "core/GameHelperUtilityBindings.h"
+
+FrameworkModule CoreModule() {
+    FrameworkModule m;
+    m.name = "core";
+    m.registerTypes = [] { RegisterCoreTypes(); };
+    m.binders = {{"core", &BindCore}, {"gamehelper-utility", &BindGameHelperUtility}};
+    return m;
+}
