@@ -8,12 +8,15 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/log/Debug.h"
 #include "engine/time/BackgroundWork.h"
+#include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -25,6 +28,7 @@ struct Task {
     FrameDriver::StepTask run;
 };
 
+// Part of the world, so a fresh world starts with no tasks and simulated time.
 struct DriverState {
     TimeMode mode = TimeMode::Simulated;
     int targetFrameRate = 0;  // 0: from Application, else 60
@@ -33,12 +37,13 @@ struct DriverState {
     bool running = false;
     std::chrono::steady_clock::time_point lastFrame{};
     bool haveLastFrame = false;
+    // The limits of the Run under way, for IsLastFrameOfRun.
+    bool inRun = false;
+    int runFramesLeft = -1;    // counting this frame; -1: no frame limit
+    double runEnd = -1.0;      // unscaled time; < 0: no time limit
 };
 
-DriverState& D() {
-    static DriverState s;
-    return s;
-}
+DriverState& D() { return World::Current().Get<DriverState>(); }
 
 bool QuitRequested() { return Application::IsQuitRequested(); }
 
@@ -67,6 +72,51 @@ int FrameDriver::targetFrameRate() {
     if (D().targetFrameRate > 0) return D().targetFrameRate;
     if (Application::targetFrameRate() > 0) return Application::targetFrameRate();
     return 60;
+}
+
+namespace {
+
+// Step tasks: a snapshot, so tasks started now run from the next frame.
+void RunStepTasks() {
+    DriverState& d = D();
+    if (d.tasks.empty()) return;
+    std::vector<std::uint64_t> ids;
+    ids.reserve(d.tasks.size());
+    for (const Task& task : d.tasks) ids.push_back(task.id);
+    for (std::uint64_t id : ids) {
+        auto it = std::find_if(d.tasks.begin(), d.tasks.end(), [id](const Task& x) { return x.id == id; });
+        if (it == d.tasks.end()) continue;  // stopped by an earlier task
+        FrameDriver::StepTask run = it->run;  // the task may stop itself
+        bool more = false;
+        Guard("a step task", [&] { more = run(); });
+        if (!more) FrameDriver::StopStepTask(id);
+    }
+}
+
+} // namespace
+
+void InstallEngineStages() {
+    FrameSchedule::AddFixed("FixedUpdate", stage::FixedUpdate, [] { Lifecycle::RunPhase(FramePhase::FixedUpdate); });
+    FrameSchedule::AddFixed("FixedStepChain", stage::FixedStepChain,
+                            [] { Guard("fixedStep", [] { FrameDriver::fixedStep.Invoke(); }); });
+    FrameSchedule::Add("Update", stage::Update, [] { Lifecycle::RunPhase(FramePhase::Update); });
+    FrameSchedule::Add("Tweens", stage::Tweens, [] {
+        Guard("TweenManager.Step", [] {
+            TweenManager::Get().Step(Time::deltaTime(), Time::unscaledDeltaTime());
+        });
+    });
+    FrameSchedule::Add("StepTasks", stage::StepTasks, [] { RunStepTasks(); });
+    FrameSchedule::Add("SceneManager", stage::SceneManager, [] { Guard("SceneManager.Step", [] { SceneManager::Step(); }); });
+    FrameSchedule::Add("LateUpdate", stage::LateUpdate, [] { Lifecycle::RunPhase(FramePhase::LateUpdate); });
+    FrameSchedule::Add("Destroy", stage::Destroy, [] { Lifecycle::RunEndOfFrame(); });
+}
+
+bool FrameDriver::IsLastFrameOfRun() {
+    const DriverState& d = D();
+    if (!d.inRun) return false;
+    if (QuitRequested()) return true;
+    if (d.runFramesLeft == 1) return true;
+    return d.runEnd >= 0.0 && Time::unscaledTimeAsDouble() + 1e-9 >= d.runEnd;
 }
 
 void FrameDriver::RunFrame() {
@@ -118,43 +168,36 @@ void FrameDriver::RunFrame() {
         t.fixedTime += t.fixedDeltaTime;
         t.fixedUnscaledTime += t.timeScale > 0.0 ? t.fixedDeltaTime / t.timeScale : t.fixedDeltaTime;
         t.inFixedTimeStep = true;
-        Lifecycle::RunPhase(FramePhase::FixedUpdate);
-        Guard("fixedStep", [] { fixedStep.Invoke(); });
+        FrameSchedule::RunFixedStages();
         t.inFixedTimeStep = false;
     }
 
     Lifecycle::RunPendingStarts();
-    Lifecycle::RunPhase(FramePhase::Update);
-    Guard("TweenManager.Step", [&] {
-        TweenManager::Get().Step(static_cast<float>(t.deltaTime), static_cast<float>(t.unscaledDeltaTime));
-    });
-
-    // Step tasks: a snapshot, so tasks started now run from the next frame.
-    if (!d.tasks.empty()) {
-        std::vector<std::uint64_t> ids;
-        ids.reserve(d.tasks.size());
-        for (const Task& task : d.tasks) ids.push_back(task.id);
-        for (std::uint64_t id : ids) {
-            auto it = std::find_if(d.tasks.begin(), d.tasks.end(), [id](const Task& x) { return x.id == id; });
-            if (it == d.tasks.end()) continue;  // stopped by an earlier task
-            StepTask run = it->run;             // the task may stop itself
-            bool more = false;
-            Guard("a step task", [&] { more = run(); });
-            if (!more) StopStepTask(id);
-        }
-    }
-
-    Guard("SceneManager.Step", [] { SceneManager::Step(); });
-    Lifecycle::RunPhase(FramePhase::LateUpdate);
-    Lifecycle::RunEndOfFrame();
+    FrameSchedule::RunFrameStages();
     Lifecycle::SetInFrame(false);
-    d.running = false;
+    D().running = false;
     Guard("afterFrame", [] { afterFrame.Invoke(); });
 }
 
+namespace {
+
+struct RunLimits {
+    RunLimits(int frames, double end) {
+        DriverState& d = D();
+        d.inRun = true;
+        d.runFramesLeft = frames;
+        d.runEnd = end;
+    }
+    ~RunLimits() { D().inRun = false; }
+};
+
+} // namespace
+
 int FrameDriver::Run(int frames) {
     int done = 0;
+    const RunLimits limits(frames, -1.0);
     while (done < frames && !QuitRequested()) {
+        D().runFramesLeft = frames - done;
         RunFrame();
         ++done;
     }
@@ -164,6 +207,7 @@ int FrameDriver::Run(int frames) {
 int FrameDriver::Run(double seconds) {
     int done = 0;
     const double end = Time::unscaledTimeAsDouble() + seconds;
+    const RunLimits limits(-1, end);
     while (Time::unscaledTimeAsDouble() + 1e-9 < end && !QuitRequested()) {
         RunFrame();
         ++done;
@@ -193,16 +237,14 @@ void FrameDriver::Shutdown() {
     Lifecycle::RunApplicationQuit();
     Lifecycle::DestroyAll(false);
     Lifecycle::RunEndOfFrame();
+    // The world's services go with the objects they served; components may still have used
+    // them in OnDestroy above.
+    World::Current().Clear();
 }
 
 void FrameDriver::Reset() {
     Shutdown();
     SceneManager::Reset();
-    DriverState& d = D();
-    d.tasks.clear();
-    d.mode = TimeMode::Simulated;
-    d.targetFrameRate = 0;
-    d.haveLastFrame = false;
     beforeFrame.Clear();
     afterFrame.Clear();
     fixedStep.Clear();
@@ -211,5 +253,18 @@ void FrameDriver::Reset() {
     Lifecycle::SetTime(0.0);
     Time::Reset();
 }
+
+namespace {
+void ResetEngine() {
+    FrameDriver::Reset();
+    Application::Reset();
+    Screen::Reset();
+    Input::Reset();
+}
+} // namespace
+
+ScopedEngine::ResetOnEntry::ResetOnEntry() { ResetEngine(); }
+// While the scope's world is still current: its objects go with its services.
+ScopedEngine::~ScopedEngine() { ResetEngine(); }
 
 } // namespace engine

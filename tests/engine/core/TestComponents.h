@@ -73,19 +73,20 @@ class Holder : public Behaviour {
 class Frame : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrameDriver::Reset();
         Calls().clear();
         RegisterCoreTypes();
         Recorder::StaticType();
         Counter::StaticType();
         Holder::StaticType();
     }
-    void TearDown() override { FrameDriver::Reset(); }
     static std::vector<std::string> TakeCalls() {
         auto c = Calls();
         Calls().clear();
         return c;
     }
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 } // namespace enginetest

@@ -40,16 +40,10 @@ Rgba Of(Color32 c) { return {c.r, c.g, c.b, c.a}; }
 class DebugRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrameDriver::Reset();
-        Screen::Reset();
         RegisterUITypes();
         Screen::SetResolution(64, 48, true);
         settings.background = kBackground;
         settings.drawObjects = false;
-    }
-    void TearDown() override {
-        FrameDriver::Reset();
-        Screen::Reset();
     }
 
     static RectTransform* MakeRect(const std::string& name, Transform* parent) {
@@ -101,6 +95,9 @@ protected:
 
     testsupport::TempDir tmp{"pennacrest-render-"};
     DebugRenderSettings settings;
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 TEST_F(DebugRendererTest, EmptySceneIsTheBackgroundAtScreenSize) {

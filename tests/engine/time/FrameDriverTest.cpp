@@ -55,17 +55,10 @@ const TypeInfo& Stepper::StaticType() {
 
 class Driver : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FrameDriver::Reset();
-        Application::Reset();
-        Input::Reset();
-        Calls().clear();
-    }
-    void TearDown() override {
-        FrameDriver::Reset();
-        Application::Reset();
-        Input::Reset();
-    }
+    void SetUp() override { Calls().clear(); }
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 TEST_F(Driver, FixedStepsFollowTheTimeScale) {

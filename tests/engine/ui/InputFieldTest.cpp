@@ -43,8 +43,6 @@ const TypeInfo& Reselector::StaticType() {
 class InputFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrameDriver::Reset();
-        Input::Reset();
         RegisterUITypes();
         input = std::make_shared<ScriptedInput>();
         Input::SetSource(input);
@@ -52,10 +50,6 @@ protected:
         field = MakeField("Name");
         field->onValueChanged().Add([this](std::string s) { changes.push_back(s); });
         field->onEndEdit().Add([this](std::string s) { ends.push_back(s); });
-    }
-    void TearDown() override {
-        FrameDriver::Reset();
-        Input::Reset();
     }
     static InputField* MakeField(const std::string& name) {
         return GameObject::Create(name)->AddComponent<InputField>();
@@ -70,6 +64,9 @@ protected:
     EventSystem* events = nullptr;
     InputField* field = nullptr;
     std::vector<std::string> changes, ends;
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 }  // namespace

@@ -29,19 +29,11 @@ namespace {
 class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrameDriver::Reset();
-        Input::Reset();
-        Screen::Reset();
         RegisterUITypes();
         Screen::SetResolution(800, 600, false);
         input = std::make_shared<ScriptedInput>();
         Input::SetSource(input);
         events = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-    }
-    void TearDown() override {
-        FrameDriver::Reset();
-        Input::Reset();
-        Screen::Reset();
     }
     static Canvas* MakeCanvas(const std::string& name, int order, Transform* parent = nullptr) {
         Ref<GameObject> go = GameObject::Create(name, parent, &RectTransform::StaticType());
@@ -70,6 +62,9 @@ protected:
     }
     std::shared_ptr<ScriptedInput> input;
     EventSystem* events = nullptr;
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 TEST_F(PointerTest, HitsGoTopmostFirst) {

@@ -28,15 +28,7 @@ namespace {
 
 class UITest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FrameDriver::Reset();
-        Screen::Reset();
-        RegisterUITypes();
-    }
-    void TearDown() override {
-        FrameDriver::Reset();
-        Screen::Reset();
-    }
+    void SetUp() override { RegisterUITypes(); }
     static RectTransform* MakeRect(const std::string& name, Transform* parent = nullptr) {
         Ref<GameObject> go = GameObject::Create(name, parent, &RectTransform::StaticType());
         return dynamic_cast<RectTransform*>(go->transform());
@@ -47,6 +39,9 @@ protected:
         p->SetSizeDelta({400, 200});
         return p;
     }
+    // The engine at its start, in a fresh world, for each test; declared last, so it ends
+    // first, while the members its objects may still call back into are there.
+    ScopedEngine engine_;
 };
 
 }  // namespace
