@@ -8,7 +8,7 @@
 //   LuaToCpp/BoundMethod            obj:Add(1) on a script::Class binding
 //   LuaToCpp/PropertyRead           obj.value on a script::Class property
 //   CppToLua/Baseline_RawPcall      rawgeti + push (integer, 100-byte string) + lua_pcall
-//   CppToLua/StepwisePCall          LuaFunction BeginPCall/PushUInt16/PushBuffer/PCall/EndPCall
+//   CppToLua/StepwisePCall          LuaFunction BeginPCall, then PushUInt16/PushBuffer/PCall on the call
 //   CppToLua/Call                   LuaFunction::Call(op, body)
 // Each Lua-to-C++ iteration is a Lua loop of kCalls calls, so the loop cost is shared.
 #include <benchmark/benchmark.h>
@@ -123,11 +123,10 @@ void CppToLua_StepwisePCall(benchmark::State& state) {
     const std::string& body = Body();
     std::uint16_t op = 0;
     for (auto _ : state) {
-        f.hook.BeginPCall();
-        f.hook.PushUInt16(op++);
-        f.hook.PushBuffer(body.data(), body.size());
-        f.hook.PCall();
-        f.hook.EndPCall();
+        auto call = f.hook.BeginPCall();
+        call.PushUInt16(op++);
+        call.PushBuffer(body.data(), body.size());
+        call.PCall();
     }
 }
 

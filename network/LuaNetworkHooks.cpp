@@ -25,33 +25,18 @@ bool LuaNetworkHooks::PrepareReceive() {
 
 bool LuaNetworkHooks::ResolveReceive(script::LuaState& state) {
     recviveMessageLuaFunc_ = state.GetFunction("Network.OnReceivedMessage");
-    ++resolves_;
     return recviveMessageLuaFunc_.IsValid();
 }
 
 bool LuaNetworkHooks::CanReceive() { return recviveMessageLuaFunc_.IsValid(); }
 
 void LuaNetworkHooks::OnReceivedMessage(std::uint16_t op, const char* body, std::size_t size) {
-    // Depths below this one are in use by the calls this one is nested in; this one is free.
-    if (depth_ == callers_.size()) callers_.push_back(Caller{recviveMessageLuaFunc_, resolves_});
-    Caller& caller = callers_[depth_];
-    if (caller.resolved != resolves_) caller = Caller{recviveMessageLuaFunc_, resolves_};
-    script::LuaFunction& fn = caller.fn;
-    if (!fn.BeginPCall()) return;
-    fn.PushUInt16(op);
-    fn.PushBuffer(body, size);
-    struct Depth {
-        std::size_t& depth;
-        explicit Depth(std::size_t& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } nested(depth_);
-    try {
-        fn.PCall();
-    } catch (...) {
-        fn.EndPCall();
-        throw;
-    }
-    fn.EndPCall();
+    // The call lives on this frame's stack: a hook that pumps again nests a call of its own.
+    auto call = recviveMessageLuaFunc_.BeginPCall();
+    if (!call) return;
+    call.PushUInt16(op);
+    call.PushBuffer(body, size);
+    call.PCall();
 }
 
 void LuaNetworkHooks::OnConnected(const std::string& ip, int port) {

@@ -3,7 +3,6 @@
 // "Network.OnDisconnect", "Network.OnInternetChanged" by name, "Network.OnReceivedMessage"
 // through a kept handle and the step-wise protected call.
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 #include "network/NetworkHooks.h"
@@ -37,13 +36,4 @@ public:
 private:
     Source source_;
     script::LuaFunction recviveMessageLuaFunc_;
-    // The step-wise call keeps its state in the handle, and a hook may pump again and nest a
-    // second call: one copy of the handle per nesting depth, made once rather than per message.
-    struct Caller {
-        script::LuaFunction fn;
-        std::uint64_t resolved = 0; // which resolve the copy is of
-    };
-    std::deque<Caller> callers_;
-    std::size_t depth_ = 0;
-    std::uint64_t resolves_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "network/NetworkManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "core/GameManager.h"
@@ -9,6 +8,7 @@
 #include "core/ProfilerTools.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
+#include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 #include "network/LuaNetworkHooks.h"
 
@@ -48,6 +48,8 @@ Callback<>& NetworkManager::onInternetChangedCall() {
     return value;
 }
 
+void NetworkManager::SetPumpClock(std::shared_ptr<PumpClock> clock) { clock_ = std::move(clock); }
+
 void NetworkManager::SetHooks(std::shared_ptr<NetworkHooks> hooks) {
     hooks_ = hooks ? std::move(hooks) : std::make_shared<LuaNetworkHooks>();
 }
@@ -74,11 +76,24 @@ void NetworkManager::Update(float deltaTime) {
 
 namespace {
 
-// The clock is read again after twice as many messages whenever the last stretch between two
-// reads took less than this, and after every message otherwise: a fast stream reads the clock
-// rarely, a slow hook as often as before, and the overrun past the budget stays well under 1 ms.
-constexpr auto kQuickStretch = std::chrono::microseconds(100);
-constexpr std::size_t kMaxStride = 64;
+class FrameStopwatch : public PumpClock {
+public:
+    long FrameElapsedMS() override { return ProfilerTools::FrameElapsedMS(); }
+};
+
+// Simulated time moves only between frames: inside one, none of it passes.
+class SimulatedFrameTime : public PumpClock {
+public:
+    long FrameElapsedMS() override { return 0; }
+};
+
+PumpClock& DefaultClock() {
+    static FrameStopwatch realtime;
+    static SimulatedFrameTime simulated;
+    if (engine::FrameDriver::timeMode() == engine::TimeMode::Simulated) return simulated;
+    return realtime;
+}
+
 // Buffers grown larger than this by a flood are let go once their batch has been pumped.
 constexpr std::size_t kKeptBytes = 4 << 20;
 constexpr std::size_t kKeptRecords = kKeptBytes / 64;
@@ -94,12 +109,13 @@ void NetworkManager::ProcessMessage() {
         n = BatchLeft() + incoming_.records.size();
     }
     if (n == 0) return;
-    using clock = std::chrono::steady_clock;
-    long preMs = ProfilerTools::FrameElapsedMS();
+    // Held for the pump, so a hook that replaces the clock or the hooks does not pull them away.
     auto hooks = hooks_;
-    std::size_t stride = 1;
-    std::size_t sinceCheck = 0;
-    auto lastCheck = clock::now();
+    auto held = clock_;
+    PumpClock& clock = held ? *held : DefaultClock();
+    // CheckCostTimeOverflow's rule as one bound: 10 ms spent here, or 33 ms in the frame.
+    const long preMs = clock.FrameElapsedMS();
+    const long stopAt = std::min(preMs + ProfilerTools::kNetWorkCPUTimeMs, ProfilerTools::kFrameAvgMs);
     for (std::size_t i = 0; i < n; ++i) {
         if (BatchLeft() == 0 && !Refill()) return;
         // A connect emptied the queue meanwhile: the next pump drops what is left of the batch.
@@ -108,12 +124,7 @@ void NetworkManager::ProcessMessage() {
         batchLeft_.store(BatchLeft(), std::memory_order_relaxed);
         // The body stays valid during the call unless the hook itself pumps again.
         if (hooks->CanReceive()) hooks->OnReceivedMessage(record.op, batch_.bytes.data() + record.offset, record.size);
-        if (++sinceCheck < stride) continue;
-        if (ProfilerTools::CheckCostTimeOverflow(preMs, ProfilerTools::kNetWorkCPUTimeMs)) return;
-        auto now = clock::now();
-        stride = now - lastCheck < kQuickStretch ? std::min(stride * 2, kMaxStride) : 1;
-        lastCheck = now;
-        sinceCheck = 0;
+        if (clock.FrameElapsedMS() >= stopAt) return;
     }
 }
 

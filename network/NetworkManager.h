@@ -18,6 +18,14 @@
 #include "network/ProtoMessage.h"
 #include "network/SocketClient.h"
 
+// Where the message pump reads the time spent in the frame, in whole milliseconds since the
+// frame began (the frame's stopwatch). Replaceable, so budget tests set the time themselves.
+class PumpClock {
+public:
+    virtual ~PumpClock() = default;
+    virtual long FrameElapsedMS() = 0;
+};
+
 class NetworkManager : public SocketSink {
 public:
     static NetworkManager* GetInstance();
@@ -28,11 +36,16 @@ public:
     void Update();
     // The same with an explicit frame time (hosts and tests that drive frames themselves).
     void Update(float deltaTime);
-    // Hands queued messages to the scripts in arrival order until the pump has spent 10 ms or
-    // the frame 33 ms; the rest wait for the next frame. A hook error leaves with the error.
-    // The clock is read after the first message and then every few messages, as few as keep
-    // the overrun past the budget to a fraction of a millisecond.
+    // Hands the messages queued at the start to the scripts in arrival order, checking the
+    // clock after every message: it stops as soon as the pump has spent 10 ms or the frame
+    // 33 ms, and the rest wait for the next frame. A hook error leaves with the error.
     void ProcessMessage();
+
+    // The pump's clock; null restores the default, which follows the frame driver's time mode
+    // at each pump: in real time the frame's stopwatch (ProfilerTools), in simulated time the
+    // simulated time spent in the frame, which does not advance while a frame runs. So a
+    // simulated frame delivers every message queued when its pump starts, whatever the load.
+    void SetPumpClock(std::shared_ptr<PumpClock> clock);
 
     void SendConnect(const std::string& ip, int port);
     void SendMessage(const std::string& socketKey, int op, std::string_view msg);
@@ -92,6 +105,7 @@ private:
     bool HasMessagesUpTo(std::uint64_t mark) const;
 
     std::shared_ptr<NetworkHooks> hooks_;
+    std::shared_ptr<PumpClock> clock_; // null: by the time mode
 
     // Called with queueLock_ held.
     void AppendLocked(std::uint16_t op, const char* body, std::size_t size);

@@ -21,8 +21,10 @@ struct SocketClient::Connection {
     asio::ip::tcp::socket socket;
     asio::ip::tcp::resolver resolver;
     std::vector<std::uint8_t> byteBuffer;
+    // Touched only by the read loop (one read at a time), under SocketClient::deliverMutex_.
     FrameReassembler readStream;
     std::vector<ReceivedFrame> received; // frames of the current read, reused
+    std::atomic<std::size_t> buffered{0}; // readStream.Buffered() after the last read
     bool connected = false; // guarded by SocketClient::mutex_
     // The stream lock: shared by a write and by starting a read, which may overlap, exclusive
     // for closing, so the descriptor never closes under a running write.
@@ -62,7 +64,7 @@ int SocketClient::port() const {
 
 std::size_t SocketClient::BufferedBytes() const {
     std::lock_guard lock(mutex_);
-    return client_ ? client_->readStream.Buffered() : 0;
+    return client_ ? client_->buffered.load() : 0;
 }
 
 namespace {
@@ -167,9 +169,14 @@ void SocketClient::OnConnectCompleted(const std::shared_ptr<Connection>& conn, c
         ip = ip_;
         port = port_;
     }
-    // Reported before the first read starts, so the manager empties its queue before any byte of
-    // this connection arrives and not after.
-    sink_.OnConnected(ip, port);
+    {
+        // Reported before the first read starts, so the manager empties its queue before any
+        // byte of this connection arrives and not after; and after a replaced connection's last
+        // hand-over, so none of its frames lands behind the emptying.
+        std::lock_guard deliver(deliverMutex_);
+        if (!IsCurrent(conn)) return;
+        sink_.OnConnected(ip, port);
+    }
     std::string failure;
     {
         std::lock_guard lock(mutex_);
@@ -194,13 +201,20 @@ void SocketClient::BeginRead(const std::shared_ptr<Connection>& conn) {
                                  });
 }
 
+bool SocketClient::IsCurrent(const std::shared_ptr<Connection>& conn) const {
+    std::lock_guard lock(mutex_);
+    return client_ == conn;
+}
+
 void SocketClient::OnReadCompleted(const std::shared_ptr<Connection>& conn, const std::error_code& ec,
                                    std::size_t bytesRead) {
     DisType failure = DisType::Exception;
     std::string failureText;
     {
-        std::lock_guard lock(mutex_);
-        if (client_ != conn) return; // closed or replaced: the read loop ends here
+        // Frames go to the sink without mutex_, so a sink may call back into this client; the
+        // hand-over lock keeps a replaced connection's frames ahead of its successor's connect.
+        std::lock_guard deliver(deliverMutex_);
+        if (!IsCurrent(conn)) return; // closed or replaced: the read loop ends here
         if (ec == asio::error::eof || (!ec && bytesRead < 1)) {
             failure = DisType::RecvError;
             failureText = "bytesRead < 1";
@@ -219,17 +233,25 @@ void SocketClient::OnReadCompleted(const std::shared_ptr<Connection>& conn, cons
                         if (!received.empty()) sink_.OnReceivedFrames(received.data(), received.size());
                         received.clear();
                     });
-                if (ok)
-                    BeginRead(conn);
-                else
-                    failureText = conn->readStream.Error();
+                conn->buffered = conn->readStream.Buffered();
+                if (!ok) failureText = conn->readStream.Error();
             } catch (const std::exception& e) {
                 failureText = e.what();
                 if (failureText.empty()) failureText = "read failed";
             }
         }
     }
-    if (!failureText.empty()) CloseIfCurrent(conn, failure, failureText);
+    if (failureText.empty()) {
+        std::lock_guard lock(mutex_);
+        if (client_ != conn) return;
+        try {
+            BeginRead(conn);
+            return;
+        } catch (const std::exception& e) {
+            failureText = e.what();
+        }
+    }
+    CloseIfCurrent(conn, failure, failureText);
 }
 
 void SocketClient::CloseIfCurrent(const std::shared_ptr<Connection>& conn, DisType disType, const std::string& msg) {

@@ -22,8 +22,10 @@ struct ReceivedFrame {
 };
 
 // Where a connection reports; NetworkManager in the game, a recorder in tests.
-// Every call comes from a socket completion thread. A report already on its way may still arrive
-// after Close() returns, until the client itself is destroyed: a sink must outlive its client.
+// Every call comes from a socket completion thread, with none of the client's locks held, so a
+// sink may call the client back (IsConnected, SendMessage, Close). A report already on its way
+// may still arrive after Close() returns, until the client itself is destroyed: a sink must
+// outlive its client.
 class SocketSink {
 public:
     virtual ~SocketSink() = default;
@@ -89,12 +91,17 @@ private:
     // Closes only when `conn` is still this client's connection: a replaced or closed
     // connection reports nothing.
     void CloseIfCurrent(const std::shared_ptr<Connection>& conn, DisType disType, const std::string& msg);
+    bool IsCurrent(const std::shared_ptr<Connection>& conn) const;
     void Report(DisconnectCall call, const std::string& ip, int port, DisType disType,
                 const std::string& msg);
     void WriteAll(Connection& conn, const std::uint8_t* data, std::size_t size);
 
     SocketSink& sink_;
-    // Guards the fields below, the connection's state and its reassembly.
+    // Held while a connection's reports reach the sink (connect, frames) and around its
+    // reassembly, so reports of one client never overlap and keep their order across a
+    // reconnect. Taken before mutex_, never while holding it.
+    std::mutex deliverMutex_;
+    // Guards the fields below and the connection's state.
     mutable std::mutex mutex_;
     std::shared_ptr<Connection> client_;
     DisconnectCall disconnectCall_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "script/LuaError.h"
 #include "script/StackFwd.h"
@@ -57,54 +58,78 @@ public:
         return result;
     }
 
-    // Step-wise protected call for hot paths (the network message pump):
-    //   f.BeginPCall(); f.PushUInt16(op); f.PushBuffer(p, n); f.PCall(); f.EndPCall();
-    // PCall throws LuaError on a script error, after restoring the stack.
-    // Returns false (and the pushes do nothing) when the state has closed.
-    bool BeginPCall() {
+    // Step-wise protected call for hot paths (the network message pump), an object on the
+    // caller's stack, so calls of one handle may nest (a hook that pumps again) without sharing
+    // any state:
+    //   auto call = f.BeginPCall(); call.PushUInt16(op); call.PushBuffer(p, n); call.PCall();
+    // PCall throws LuaError on a script error, after restoring the stack. End() (or the
+    // destructor) drops what the call left: arguments pushed without a PCall, the handler.
+    // When the state has closed the call is empty (false) and every step does nothing.
+    class StepwiseCall {
+    public:
+        StepwiseCall() = default;
+        StepwiseCall(StepwiseCall&& other) noexcept
+            : L_(std::exchange(other.L_, nullptr)), handler_(other.handler_), args_(other.args_),
+              pending_(std::exchange(other.pending_, false)) {}
+        StepwiseCall& operator=(StepwiseCall&&) = delete;
+        ~StepwiseCall() { End(); }
+
+        explicit operator bool() const { return L_ != nullptr; }
+
+        void PushUInt16(std::uint16_t value) {
+            if (!L_) return;
+            lua_pushinteger(L_, value);
+            ++args_;
+        }
+        void PushBuffer(const char* data, std::size_t size) {
+            if (!L_) return;
+            lua_pushlstring(L_, data, size);
+            ++args_;
+        }
+        template <class T>
+        void Push(const T& value) {
+            if (!L_) return;
+            Stack<detail::PushType<T>>::Push(L_, value);
+            ++args_;
+        }
+        void PCall() {
+            lua_State* L = L_;
+            if (!L || !pending_) return;
+            pending_ = false;
+            if (lua_pcall(L, args_, 0, handler_) != 0) {
+                L_ = nullptr;
+                Fail(L, handler_);
+            }
+        }
+        void End() {
+            if (lua_State* L = L_) {
+                // Arguments pushed without a PCall are dropped with the function.
+                int extra = pending_ ? args_ + 1 : 0;
+                if (handler_ != 1) ++extra;
+                if (extra) lua_pop(L, extra);
+            }
+            L_ = nullptr;
+            pending_ = false;
+        }
+
+    private:
+        friend class LuaFunction;
+        StepwiseCall(lua_State* L, int handler) : L_(L), handler_(handler), pending_(true) {}
+
+        // The state, the handler's index, the pushed arguments and whether the function and
+        // arguments still wait on the stack.
+        lua_State* L_ = nullptr;
+        int handler_ = 0;
+        int args_ = 0;
+        bool pending_ = false;
+    };
+
+    [[nodiscard]] StepwiseCall BeginPCall() const {
         lua_State* L = this->L();
-        callL_ = L;
-        callArgs_ = 0;
-        callPending_ = L != nullptr;
-        if (!L) return false;
-        callHandler_ = detail::PushHandler(L, ref_->link()->tracebackRef);
+        if (!L) return StepwiseCall();
+        const int handler = detail::PushHandler(L, ref_->link()->tracebackRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
-        return true;
-    }
-    void PushUInt16(std::uint16_t value) {
-        if (!callL_) return;
-        lua_pushinteger(callL_, value);
-        ++callArgs_;
-    }
-    void PushBuffer(const char* data, std::size_t size) {
-        if (!callL_) return;
-        lua_pushlstring(callL_, data, size);
-        ++callArgs_;
-    }
-    template <class T>
-    void Push(const T& value) {
-        if (!callL_) return;
-        Stack<detail::PushType<T>>::Push(callL_, value);
-        ++callArgs_;
-    }
-    void PCall() {
-        lua_State* L = callL_;
-        if (!L || !callPending_) return;
-        callPending_ = false;
-        if (lua_pcall(L, callArgs_, 0, callHandler_) != 0) {
-            callL_ = nullptr;
-            Fail(L, callHandler_);
-        }
-    }
-    void EndPCall() {
-        if (lua_State* L = callL_) {
-            // Arguments pushed without a PCall are dropped with the function.
-            int extra = callPending_ ? callArgs_ + 1 : 0;
-            if (callHandler_ != 1) ++extra;
-            if (extra) lua_pop(L, extra);
-        }
-        callL_ = nullptr;
-        callPending_ = false;
+        return StepwiseCall(L, handler);
     }
 
 private:
@@ -113,12 +138,6 @@ private:
 
     std::shared_ptr<detail::RegistryRef> ref_;
     const void* pointer_ = nullptr;
-    // Between BeginPCall and EndPCall: the state, the handler's index, the pushed arguments
-    // and whether the function and arguments still wait on the stack.
-    lua_State* callL_ = nullptr;
-    int callHandler_ = 0;
-    int callArgs_ = 0;
-    bool callPending_ = false;
 };
 
 }  // namespace script

@@ -11,6 +11,7 @@
 #include "core/ProfilerTools.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
+#include "engine/time/FrameDriver.h"
 #include "network/NetworkBindings.h"
 #include "network/NetworkManager.h"
 #include "script/LuaState.h"
@@ -52,11 +53,19 @@ public:
     std::vector<std::string> events;
 };
 
+// The frame's time as the test sets it: hooks "spend" time by moving it on.
+class ManualClock : public PumpClock {
+public:
+    long FrameElapsedMS() override { return ms; }
+    long ms = 0;
+};
+
 class NetworkManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MainThreadActionQueue::Clear();
         manager->SetHooks(hooks);
+        manager->SetPumpClock(clock);
     }
     void TearDown() override {
         manager->OnDestory();
@@ -65,11 +74,16 @@ protected:
         while (manager->GetQueueCount() > 0) manager->ProcessMessage();
         MainThreadActionQueue::Clear();
         manager->SetHooks(nullptr);
+        manager->SetPumpClock(nullptr);
     }
 
+    void BeginFrame() {
+        ProfilerTools::FrameBegin();
+        clock->ms = 0;
+    }
     // One main-thread frame as GameManager runs it: the hand-off queue, then the pump.
     void RunFrame() {
-        ProfilerTools::FrameBegin();
+        BeginFrame();
         MainThreadActionQueue::Process();
         manager->ProcessMessage();
     }
@@ -99,6 +113,7 @@ protected:
 
     NetworkManager* manager = NetworkManager::GetInstance();
     std::shared_ptr<HookRecorder> hooks = std::make_shared<HookRecorder>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 };
 
 TEST_F(NetworkManagerTest, ConnectsSendsAndPumpsTheEcho) {
@@ -135,11 +150,11 @@ TEST_F(NetworkManagerTest, ServerCloseWithTenQueuedDeliversThemThenRecvError) {
 
 TEST_F(NetworkManagerTest, DisconnectReportWaitsForMessagesLeftByTheBudget) {
     Queue(10);
-    hooks->onMessage = [](std::uint16_t op, const std::string&) {
-        if (op == 0) std::this_thread::sleep_for(11ms);
+    hooks->onMessage = [this](std::uint16_t op, const std::string&) {
+        if (op == 0) clock->ms += 11;
     };
     manager->OnDisconnect("h", 1, DisType::Exception, "Exception:boom");
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     MainThreadActionQueue::Process();
     EXPECT_EQ(hooks->events, Messages(0, 1)); // the budget stopped the drain; the report waits
     EXPECT_EQ(MainThreadActionQueue::Count(), 1u);
@@ -155,7 +170,7 @@ TEST_F(NetworkManagerTest, HookErrorDuringTheDrainKeepsTheReport) {
         if (op == 0) throw std::runtime_error("script error");
     };
     manager->OnDisconnect("h", 1, DisType::RecvError, "RecvError:bytesRead < 1");
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     EXPECT_THROW(MainThreadActionQueue::Process(), std::runtime_error);
     ASSERT_TRUE(FramesUntil([&] { return hooks->Count("disconnect") == 1; }));
     auto expected = Messages(0, 3);
@@ -205,22 +220,86 @@ TEST_F(NetworkManagerTest, OnDestoryClosesEveryConnectionAtOnce) {
 
 TEST_F(NetworkManagerTest, PumpStopsAtItsBudgetAndResumesInOrder) {
     Queue(10);
-    hooks->onMessage = [](std::uint16_t op, const std::string&) {
-        if (op == 2) std::this_thread::sleep_for(11ms);
+    hooks->onMessage = [this](std::uint16_t op, const std::string&) {
+        if (op == 2) clock->ms += 11;
     };
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     manager->ProcessMessage();
     EXPECT_EQ(hooks->events, Messages(0, 3));
     EXPECT_EQ(manager->GetQueueCount(), 7);
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     manager->ProcessMessage();
     EXPECT_EQ(hooks->events, Messages(0, 10));
 }
 
+// The budget is checked after every message: the message that reaches it is the last one,
+// whether the pump's own 10 ms or the frame's 33 ms run out first, and whichever message it is.
+TEST_F(NetworkManagerTest, PumpStopsRightAfterTheMessageThatReachesTheBudget) {
+    struct Case {
+        long frameMsAtStart;
+        int slowOp;
+        long slowMs;
+        int delivered;
+    };
+    for (const Case& c : {Case{0, 0, 10, 1}, Case{0, 5, 10, 6}, Case{0, 5, 9, 10}, Case{0, 9, 50, 10},
+                          Case{5, 3, 10, 4}, Case{20, 3, 9, 10}, Case{25, 3, 8, 4}, Case{32, 0, 1, 1}}) {
+        SCOPED_TRACE("frame at " + std::to_string(c.frameMsAtStart) + " ms, op " + std::to_string(c.slowOp) +
+                     " takes " + std::to_string(c.slowMs) + " ms");
+        hooks->events.clear();
+        hooks->onMessage = [&](std::uint16_t op, const std::string&) {
+            clock->ms += op == c.slowOp ? c.slowMs : 0;
+        };
+        Queue(10);
+        BeginFrame();
+        clock->ms = c.frameMsAtStart;
+        manager->ProcessMessage();
+        EXPECT_EQ(hooks->events, Messages(0, c.delivered));
+        EXPECT_EQ(manager->GetQueueCount(), 10 - c.delivered);
+        hooks->onMessage = nullptr;
+        BeginFrame();
+        manager->ProcessMessage();
+        EXPECT_EQ(hooks->events, Messages(0, 10));
+    }
+}
+
+// Without a clock of its own the pump follows the time mode: simulated frames do not see the
+// real time a hook takes, so they deliver what was queued whatever the machine's load; real-time
+// frames stop at the budget (a loaded machine can only make them stop sooner).
+TEST_F(NetworkManagerTest, DefaultClockFollowsTheTimeMode) {
+    manager->SetPumpClock(nullptr);
+    struct Case {
+        engine::TimeMode mode;
+        int fewest;
+        int most;
+    };
+    for (const Case& c : {Case{engine::TimeMode::Simulated, 10, 10}, Case{engine::TimeMode::Realtime, 1, 3}}) {
+        SCOPED_TRACE(c.mode == engine::TimeMode::Simulated ? "simulated" : "real time");
+        engine::FrameDriver::SetTimeMode(c.mode);
+        hooks->events.clear();
+        hooks->onMessage = [](std::uint16_t op, const std::string&) {
+            if (op == 2) std::this_thread::sleep_for(11ms);
+        };
+        Queue(10);
+        ProfilerTools::FrameBegin();
+        manager->ProcessMessage();
+        int delivered = static_cast<int>(hooks->events.size());
+        EXPECT_GE(delivered, c.fewest);
+        EXPECT_LE(delivered, c.most);
+        EXPECT_EQ(hooks->events, Messages(0, delivered));
+        hooks->onMessage = nullptr;
+        while (manager->GetQueueCount() > 0) {
+            ProfilerTools::FrameBegin();
+            manager->ProcessMessage();
+        }
+        EXPECT_EQ(hooks->events, Messages(0, 10));
+    }
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
+}
+
 TEST_F(NetworkManagerTest, PumpStopsAfterOneMessageInAnOverlongFrame) {
     Queue(5);
-    ProfilerTools::FrameBegin();
-    std::this_thread::sleep_for(34ms);
+    BeginFrame();
+    clock->ms = 34;
     manager->ProcessMessage();
     EXPECT_EQ(hooks->events, Messages(0, 1));
     EXPECT_EQ(manager->GetQueueCount(), 4);
@@ -291,7 +370,7 @@ TEST_F(NetworkManagerTest, InitSubscribesThePumpToTheFrameChain) {
     manager->Init();
     EXPECT_EQ(gm->updateDelegate.size(), before + 1);
     Queue(1);
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     gm->updateDelegate.Invoke();
     EXPECT_EQ(hooks->events, Messages(0, 1));
     manager->OnDestory();
@@ -352,17 +431,17 @@ TEST_F(NetworkManagerTest, FailedSendRaisesToTheScriptAndReportsTheBreak) {
     EXPECT_FALSE(manager->socketDic.at(key)->IsConnected());
 }
 
-// The clock is read only every few messages of a fast stream, but a slow hook is still caught
-// within a few dozen messages of it, and the rest resume in order.
+// A slow message deep in a fast stream is the last one of the frame, and the rest resume in order.
 TEST_F(NetworkManagerTest, PumpStopsSoonAfterASlowMessageInAFastStream) {
     Queue(1000);
-    hooks->onMessage = [](std::uint16_t op, const std::string&) {
-        if (op == 520) std::this_thread::sleep_for(11ms);
+    hooks->onMessage = [this](std::uint16_t op, const std::string&) {
+        if (op == 520) clock->ms += 11;
     };
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     manager->ProcessMessage();
     int delivered = static_cast<int>(hooks->events.size());
     EXPECT_LE(delivered, 520 + 64);
+    EXPECT_EQ(delivered, 521);
     EXPECT_EQ(hooks->events, Messages(0, delivered));
     EXPECT_EQ(manager->GetQueueCount(), 1000 - delivered);
     ASSERT_TRUE(FramesUntil([&] { return manager->GetQueueCount() == 0; }));
@@ -395,7 +474,7 @@ TEST_F(NetworkManagerTest, ConnectDuringThePumpDropsTheRestOfTheQueue) {
     hooks->onMessage = [&](std::uint16_t op, const std::string&) {
         if (op == 2) manager->OnConnected("h", 1);
     };
-    ProfilerTools::FrameBegin();
+    BeginFrame();
     manager->ProcessMessage();
     EXPECT_EQ(hooks->events, Messages(0, 3));
     EXPECT_EQ(manager->GetQueueCount(), 0);

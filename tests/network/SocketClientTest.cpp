@@ -322,6 +322,61 @@ TEST_F(SocketClientTest, ResetDuringAWaitingWriteFailsTheWrite) {
     EXPECT_EQ(recorder.Locked([&] { return recorder.disconnects.size(); }), 1u);
 }
 
+// A sink that calls its client back from inside every report: it asks whether the connection
+// is up, answers a frame on the same connection and closes it on "bye". Reports reach the sink
+// outside the client's locks, so none of this waits on the reporting thread itself.
+class CallingBackSink : public Recorder {
+public:
+    void OnConnected(const std::string& ip, int port) override {
+        Note("connected " + std::string(client->IsConnected() ? "up" : "down"));
+        Recorder::OnConnected(ip, port);
+    }
+    void OnReceivedMessage(std::uint16_t op, std::string bytes) override {
+        Note(bytes + " " + (client->IsConnected() ? "up" : "down"));
+        if (bytes == "ask") client->SendMessage(op + 1, "answer");
+        if (bytes == "bye") client->Close(DisType::Initiative, "closed by the sink");
+        Recorder::OnReceivedMessage(op, std::move(bytes));
+    }
+    std::vector<std::string> Seen() {
+        std::lock_guard lock(seenMutex_);
+        return seen_;
+    }
+
+    SocketClient* client = nullptr;
+
+private:
+    void Note(std::string what) {
+        std::lock_guard lock(seenMutex_);
+        seen_.push_back(std::move(what));
+    }
+    std::mutex seenMutex_;
+    std::vector<std::string> seen_;
+};
+
+TEST(SocketClientCallbacks, SinkMayCallItsClientBackFromEveryReport) {
+    CallingBackSink sink;
+    RawPeer peer;
+    auto client = SocketClient::Create(sink);
+    sink.client = client.get();
+    std::thread accept([&] { peer.Accept(); });
+    client->SendConnect("127.0.0.1", peer.port(), sink.DisconnectCall());
+    accept.join();
+    ASSERT_TRUE(sink.WaitFor([&] { return sink.connected.size() == 1; }));
+
+    peer.Write(Frame(5, "ask"));
+    EXPECT_EQ(peer.Read(4 + 6), Frame(6, "answer"));
+    peer.Write(Frame(7, "bye"));
+    ASSERT_TRUE(sink.WaitFor([&] { return sink.disconnects.size() == 1; }));
+    EXPECT_EQ(sink.Locked([&] { return sink.disconnects[0].text; }), "Initiative:closed by the sink");
+    EXPECT_TRUE(peer.ClientClosed());
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(sink.Seen(), (std::vector<std::string>{"connected up", "ask up", "bye up"}));
+
+    std::weak_ptr<SocketClient> gone = client;
+    client.reset();
+    EXPECT_TRUE(Eventually([&] { return gone.expired(); }));
+}
+
 // Pushed bodies as the demo server documents them: the index (u32 big-endian) when it fits,
 // every other byte (index + position) & 0xff.
 TEST(DemoServerPushBody, MatchesItsDocumentedBytes) {

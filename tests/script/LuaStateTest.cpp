@@ -169,11 +169,12 @@ TEST(LuaState, StepwiseProtectedCallPassesUInt16AndBufferWithZeros) {
     const int top = lua_gettop(lua.L());
     const char body[] = {'a', '\0', 'b', '\0'};
     for (std::uint16_t op : {std::uint16_t{0}, std::uint16_t{1001}, std::uint16_t{65535}}) {
-        ASSERT_TRUE(f.BeginPCall());
-        f.PushUInt16(op);
-        f.PushBuffer(body, sizeof body);
-        f.PCall();
-        f.EndPCall();
+        auto call = f.BeginPCall();
+        ASSERT_TRUE(call);
+        call.PushUInt16(op);
+        call.PushBuffer(body, sizeof body);
+        call.PCall();
+        call.End();
         EXPECT_EQ(Eval<int>(lua, "got_op"), op);
         EXPECT_EQ(Eval<int>(lua, "got_len"), 4);
         EXPECT_EQ(Eval<std::string>(lua, "got_body"), std::string(body, sizeof body));
@@ -187,23 +188,23 @@ TEST(LuaState, StepwiseCallErrorThrowsAndRestoresTheStack) {
     LuaFunction f = lua.GetFunction("Bad");
     lua_pushinteger(lua.L(), 7);  // something of the caller's below
     const int top = lua_gettop(lua.L());
-    f.BeginPCall();
-    f.PushUInt16(12);
-    f.PushBuffer("x", 1);
+    auto call = f.BeginPCall();
+    call.PushUInt16(12);
+    call.PushBuffer("x", 1);
     try {
-        f.PCall();
+        call.PCall();
         FAIL() << "no error";
     } catch (const LuaError& e) {
         EXPECT_NE(std::string(e.what()).find("bad message 12"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos);
     }
-    f.EndPCall();
+    call.End();
     EXPECT_EQ(lua_gettop(lua.L()), top);
     EXPECT_EQ(lua_tointeger(lua.L(), -1), 7);
-    // Pushes without a PCall are dropped by EndPCall.
-    f.BeginPCall();
-    f.PushUInt16(1);
-    f.EndPCall();
+    // Pushes without a PCall are dropped by End.
+    auto unmade = f.BeginPCall();
+    unmade.PushUInt16(1);
+    unmade.End();
     EXPECT_EQ(lua_gettop(lua.L()), top);
 }
 
@@ -247,10 +248,11 @@ TEST(LuaState, HandlesOutliveTheState) {
     EXPECT_FALSE(kept);
     kept.Call();  // nothing happens
     EXPECT_EQ(kept.Invoke<int>(), 0);
-    EXPECT_FALSE(kept.BeginPCall());
-    kept.PushUInt16(1);
-    kept.PCall();
-    kept.EndPCall();
+    auto call = kept.BeginPCall();
+    EXPECT_FALSE(call);
+    call.PushUInt16(1);
+    call.PCall();
+    call.End();
 }
 
 TEST(LuaState, SearchPathAndDoFile) {
