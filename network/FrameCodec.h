@@ -72,6 +72,7 @@ public:
                     static_cast<std::size_t>(length - 2));
             pos += 2 + static_cast<std::size_t>(length);
         }
+        held_ = size - pos;
         onCut();
         // The held frame (if any) was delivered above: keep only the new incomplete one.
         buffer_.assign(data + pos, data + size);
@@ -85,6 +86,8 @@ public:
 
     // Bytes of an incomplete frame waiting for the rest.
     std::size_t Buffered() const { return buffer_.size(); }
+    // What Buffered() is once the current Feed returns; already right inside onCut().
+    std::size_t HeldAfterCut() const { return held_; }
     void Clear() { buffer_.clear(); }
     const std::string& Error() const { return error_; }
 
@@ -99,11 +102,13 @@ private:
     }
     template <class OnCut>
     bool Done(OnCut& onCut) {
+        held_ = buffer_.size();
         onCut();
         return true;
     }
     template <class OnCut>
     bool Fail(std::uint16_t length, OnCut& onCut) {
+        held_ = 0;
         onCut();
         error_ = "Invalid frame length " + std::to_string(length);
         buffer_.clear();
@@ -111,5 +116,6 @@ private:
     }
 
     std::vector<std::uint8_t> buffer_;
+    std::size_t held_ = 0;
     std::string error_;
 };

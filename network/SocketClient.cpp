@@ -229,11 +229,12 @@ void SocketClient::OnReadCompleted(const std::shared_ptr<Connection>& conn, cons
                     [&received](std::uint16_t op, const char* body, std::size_t size) {
                         received.push_back(ReceivedFrame{op, body, size});
                     },
-                    [this, &received] {
+                    [this, &conn, &received] {
+                        // Before the hand-over, so whoever hears of the frames sees the count.
+                        conn->buffered = conn->readStream.HeldAfterCut();
                         if (!received.empty()) sink_.OnReceivedFrames(received.data(), received.size());
                         received.clear();
                     });
-                conn->buffered = conn->readStream.Buffered();
                 if (!ok) failureText = conn->readStream.Error();
             } catch (const std::exception& e) {
                 failureText = e.what();

@@ -34,10 +34,17 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 struct Feeder {
     FrameReassembler reassembler;
     std::vector<Frame> frames;
+    // Also checks that the cut callback already knows what the feed leaves held.
     bool Feed(const std::uint8_t* p, std::size_t n) {
-        return reassembler.Feed(p, n, [this](std::uint16_t op, const char* body, std::size_t size) {
-            frames.push_back({op, std::string(body, size)});
-        });
+        std::size_t heldAtCut = 0;
+        bool ok = reassembler.Feed(
+            p, n,
+            [this](std::uint16_t op, const char* body, std::size_t size) {
+                frames.push_back({op, std::string(body, size)});
+            },
+            [&] { heldAtCut = reassembler.HeldAfterCut(); });
+        EXPECT_EQ(heldAtCut, reassembler.Buffered());
+        return ok;
     }
 };
 
