@@ -1,6 +1,13 @@
 #pragma once
 // The scripts' utility facade, and the framework's way of calling a script function by its
 // dotted global name ("Network.OnConnected", or a plain global "CreateCGOjbect").
+//
+// Scripts see one GameHelper table; each operation is declared and defined in the folder that
+// provides it, and that folder's binder adds it to the table:
+//   core/GameHelper.h                script calls, GC, scene objects, geometry, files, device, text
+//   resources/GameHelperResources.h  AddDestoryCall
+//   update/GameHelperFiles.h         the enciphered files and user-data strings, their key settings
+//   sdk/GameHelperPlatform.h         StopGame
 #include "core/LuaClient.h"
 #include "script/LuaFunction.h"
 #include "script/LuaState.h"
@@ -55,13 +62,6 @@ public:
     // The main state, or null after logging "Can not find luaState to call function<name>".
     static script::LuaState* MainStateFor(std::string_view funcName);
 
-    // Script utility operations
-    static void AddDestoryCall(engine::Transform* t, const engine::Callback<>& call);  // on its ResourceNode (resources/)
-    // Cipher key (32 characters) and vector (16 characters) of the encrypted files and
-    // user-data strings; defaults in GameHelperUtility.cpp, scripts may set them. Never logged.
-    static std::string encryptKey;
-    static std::string encryptIv;
-
     // Scene objects and events.
     // A new instance of a template shipped with the application (not a bundle), or null.
     static engine::Ref<engine::GameObject> LoadGOFromResource(const std::string& resName);
@@ -91,15 +91,6 @@ public:
     // Matching files (full paths, by name) as a new table keyed 0 .. n-1; an invalid table
     // (nil) for an empty or missing folder, no match, or no main script state.
     static script::LuaTable GetFiles(const std::string& path, const std::string& searchPattern);
-    // The whole file, deciphered when `isEncrypt`; nothing for an empty or missing path, a
-    // short read or a file that does not decipher.
-    static std::optional<std::string> ReadFile(const std::string& path, bool isEncrypt);
-    // Creates or overwrites the file; a file-system error throws std::runtime_error.
-    static void WriteFile(const std::string& path, const std::string& content, bool isEncrypt);
-    static std::string EncryptUserDataStr(const std::string& str);
-    // Throws std::invalid_argument on text that is not hexadecimal; nothing when it does not
-    // decipher.
-    static std::optional<std::string> DecryptUserDataStr(const std::string& str);
     // 32 lower-case hexadecimal digits.
     static std::string GetMD5(const std::string& input);
     // Of the stream's content from its current position to its end; "" when reading fails
@@ -115,7 +106,6 @@ public:
     static std::optional<std::string> GetIP();
     static bool IsSystem64() { return sizeof(void*) == 8; }
     static int GetPlatform() { return 1; }
-    static void StopGame();
     static bool UseReleaseResource();
     static void BeginSample(const std::string&) {}
     static void EndSample() {}

@@ -36,11 +36,6 @@ using engine::Debug;
 using engine::Transform;
 using engine::Vector3;
 
-// The cipher settings: the one place their defaults live. Data written with one key reads
-// back only with the same key, so a game sets its own before it writes anything.
-std::string GameHelper::encryptKey = "Pennacrest-UserData-Key-2026-v01";
-std::string GameHelper::encryptIv = "Pennacrest-IV-01";
-
 // Scene objects and events
 
 engine::Ref<engine::GameObject> GameHelper::LoadGOFromResource(const std::string& resName) {

@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "script/Binding.h"
 
-// The enciphered file operations are bound with the cipher (update/AESUtilBindings.cpp) and
-// StopGame with the platform bridge (sdk/SdkBindings.cpp), where they are defined.
+// The operations core/ defines; the folders above add theirs to the same table (see
+// core/GameHelper.h).
 void BindGameHelperUtility(lua_State* L) {
     using G = GameHelper;
     using Str = const std::string&;
@@ -28,8 +28,6 @@ void BindGameHelperUtility(lua_State* L) {
                   {"NumOfHumanBones", 107}});
 
     script::Class<GameHelper>(L, "GameHelper")
-        .StaticField("encryptKey", &G::encryptKey)
-        .StaticField("encryptIv", &G::encryptIv)
         .StaticMethod("LoadGOFromResource", &G::LoadGOFromResource)
         .StaticMethod("DestoryAllChild", &G::DestoryAllChild)
         .StaticMethod("GetBone", [](Transform* root, int type) { return G::GetBone(root, type); })

@@ -1,6 +1,7 @@
 #include "resources/BundleBindings.h"
 
 #include "core/GameHelper.h"
+#include "resources/GameHelperResources.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/TypeInfo.h"
@@ -142,7 +143,7 @@ void BindScenes(lua_State* L) {
         .StaticMethod("RefreshByCenterPos", [](Vector3 center) { SceneEffectManager::RefreshByCenterPos(center); });
     script::Class<AutoDestroyer>(L, "AutoDestroyer").Field("lifeTime", &AutoDestroyer::lifeTime);
     script::Class<GameHelper>(L, "GameHelper").StaticMethod("AddDestoryCall", [](engine::Transform* t, Callback<> call) {
-        GameHelper::AddDestoryCall(t, call);
+        GameHelperResources::AddDestoryCall(t, call);
     });
 }
 

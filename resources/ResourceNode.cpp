@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/GameHelper.h"
 #include "core/LuaClient.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
@@ -119,13 +118,4 @@ void ResourceNode::LoadSceneObjectAsync(const std::string& resourcePath, const C
             RecordArrival(self, keep.get());
             if (callback) callback.Invoke(instance.get());
         }));
-}
-
-void GameHelper::AddDestoryCall(engine::Transform* t, const engine::Callback<>& call) {
-    if (!t) return;
-    engine::GameObject* go = t->gameObject();
-    if (!go) return;
-    ResourceNode* node = go->GetComponent<ResourceNode>();
-    if (!node) node = go->AddComponent<ResourceNode>();
-    if (node) node->AddDestroyCall(call);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameHelper.h"
 #include "script/Binding.h"
+#include "sdk/GameHelperPlatform.h"
 #include "sdk/SDKInterface.h"
 
 #include <string>
@@ -34,6 +35,6 @@ void BindSdk(lua_State* L) {
         .Method("GetPermission", [](S& s, Str permission) { return s.GetPermission(permission); })
         .Method("GetDiskFreeSpace", [](S& s, Str path) { return s.GetDiskFreeSpace(path); });
 
-    // GameHelper's operation that asks the Java side to restart the game.
-    script::Class<GameHelper>(L, "GameHelper").StaticMethod("StopGame", &GameHelper::StopGame);
+    // GameHelper's operations of the platform bridge, on the one table.
+    script::Class<GameHelper>(L, "GameHelper").StaticMethod("StopGame", &GameHelperPlatform::StopGame);
 }

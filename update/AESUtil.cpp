@@ -1,15 +1,10 @@
 #include "update/AESUtil.h"
 
-#include "core/GameHelper.h"
-
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -121,57 +116,3 @@ AESUtil::Bytes AESUtil::parseHexStr2Byte(std::string_view hexStr) {
     }
     return out;
 }
-
-// GameHelper's enciphered file and user-data operations, beside the cipher they use (core/,
-// where GameHelper lives, is built before update/).
-
-namespace fs = std::filesystem;
-
-std::optional<std::string> GameHelper::ReadFile(const std::string& path, bool isEncrypt) {
-    if (path.empty()) return std::nullopt;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    in.read(bytes.data(), length);
-    if (in.gcount() != length) return std::nullopt;
-    if (!isEncrypt) return bytes;
-    auto plain = AESUtil::AESDecrypt(AESUtil::ToBytes(bytes), encryptKey, encryptIv);
-    if (!plain) return std::nullopt;
-    return AESUtil::ToString(*plain);
-}
-
-void GameHelper::WriteFile(const std::string& path, const std::string& content, bool isEncrypt) {
-    std::string bytes = content;
-    if (isEncrypt) {
-        auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(content), encryptKey, encryptIv);
-        if (!cipher) throw std::runtime_error("WriteFile: the content could not be enciphered");
-        bytes = AESUtil::ToString(*cipher);
-    }
-    if (path.empty()) throw std::runtime_error("WriteFile: the path is empty");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int err = errno;
-        throw std::runtime_error("WriteFile: cannot open \"" + path + "\": " + std::strerror(err));
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("WriteFile: cannot write \"" + path + "\"");
-}
-
-std::string GameHelper::EncryptUserDataStr(const std::string& str) {
-    auto cipher = AESUtil::AESEncrypt(AESUtil::ToBytes(str), encryptKey, encryptIv);
-    return cipher ? AESUtil::parseByte2HexStr(*cipher) : std::string();
-}
-
-std::optional<std::string> GameHelper::DecryptUserDataStr(const std::string& str) {
-    auto plain = AESUtil::AESDecrypt(AESUtil::parseHexStr2Byte(str), encryptKey, encryptIv);
-    if (!plain) return std::nullopt;
-    return AESUtil::ToString(*plain);
-}
-

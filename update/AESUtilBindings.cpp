@@ -3,6 +3,7 @@
 #include "core/GameHelper.h"
 #include "script/Binding.h"
 #include "update/AESUtil.h"
+#include "update/GameHelperFiles.h"
 
 #include <optional>
 #include <string>
@@ -28,9 +29,11 @@ void BindAESUtil(lua_State* L) {
         .StaticMethod("parseByte2HexStr", [](Str buf) { return AESUtil::parseByte2HexStr(AESUtil::ToBytes(buf)); })
         .StaticMethod("parseHexStr2Byte", [](Str hexStr) { return AESUtil::ToString(AESUtil::parseHexStr2Byte(hexStr)); });
 
-    // GameHelper's operations that use the cipher with its key settings.
-    using G = GameHelper;
+    // GameHelper's operations that use the cipher with its key settings, on the one table.
+    using G = GameHelperFiles;
     script::Class<GameHelper>(L, "GameHelper")
+        .StaticField("encryptKey", &G::encryptKey)
+        .StaticField("encryptIv", &G::encryptIv)
         .StaticMethod("ReadFile", &G::ReadFile)
         .StaticMethod("WriteFile", &G::WriteFile)
         .StaticMethod("EncryptUserDataStr", &G::EncryptUserDataStr)

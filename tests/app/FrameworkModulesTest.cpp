@@ -112,4 +112,33 @@ TEST_F(FrameworkModulesTest, SecondOwnerOfASlotIsRefused) {
     }
 }
 
+// Each folder declares and binds its own GameHelper operations; the binders of the list put
+// them all on the one table scripts know.
+TEST_F(FrameworkModulesTest, EveryFolderAddsItsGameHelperOperationsToTheOneTable) {
+    for (const FrameworkModule& m : FrameworkModules())
+        for (const auto& b : m.binders) script::Bindings::Register(b.name, b.bind);
+    script::LuaState lua;
+    script::Bindings::ApplyAll(lua.L());
+    struct Case {
+        const char* member;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"CallLuaFunction", "function"},     // core
+        {"JsonParse", "function"},           // core
+        {"AddDestoryCall", "function"},      // resources
+        {"ReadFile", "function"},            // update
+        {"DecryptUserDataStr", "function"},  // update
+        {"encryptKey", "string"},            // update
+        {"StopGame", "function"},            // sdk
+    };
+    for (const Case& c : cases) {
+        lua_getglobal(lua.L(), "GameHelper");
+        ASSERT_TRUE(lua_istable(lua.L(), -1));
+        lua_getfield(lua.L(), -1, c.member);
+        EXPECT_STREQ(luaL_typename(lua.L(), -1), c.type) << c.member;
+        lua_pop(lua.L(), 2);
+    }
+}
+
 } // namespace

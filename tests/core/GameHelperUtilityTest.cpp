@@ -17,10 +17,12 @@
 #include "engine/ui/Text.h"
 #include "script/Bindings.h"
 #include "sdk/DefaultJavaSide.h"
+#include "sdk/GameHelperPlatform.h"
 #include "sdk/SDKInterface.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempDir.h"
 #include "update/AESUtil.h"
+#include "update/GameHelperFiles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,12 +47,12 @@ namespace {
 class GameHelperUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        key_ = GameHelper::encryptKey;
-        iv_ = GameHelper::encryptIv;
+        key_ = GameHelperFiles::encryptKey;
+        iv_ = GameHelperFiles::encryptIv;
     }
     void TearDown() override {
-        GameHelper::encryptKey = key_;
-        GameHelper::encryptIv = iv_;
+        GameHelperFiles::encryptKey = key_;
+        GameHelperFiles::encryptIv = iv_;
         engine::Lifecycle::DestroyAll(true);
         engine::SceneManager::Reset();
     }
@@ -163,24 +165,24 @@ TEST_F(GameHelperUtilityTest, Geometry) {
 
 TEST_F(GameHelperUtilityTest, FilesReadAndWriteWithAndWithoutTheCipher) {
     const std::string save = Path("save.dat");
-    GameHelper::WriteFile(save, "{\"gold\":100,\"名\":\"勇者\"}", true);
-    const std::string raw = *GameHelper::ReadFile(save, false);
+    GameHelperFiles::WriteFile(save, "{\"gold\":100,\"名\":\"勇者\"}", true);
+    const std::string raw = *GameHelperFiles::ReadFile(save, false);
     EXPECT_EQ(raw.size() % 16, 0u);
     EXPECT_EQ(raw.find("gold"), std::string::npos);
-    EXPECT_EQ(GameHelper::ReadFile(save, true), "{\"gold\":100,\"名\":\"勇者\"}");
+    EXPECT_EQ(GameHelperFiles::ReadFile(save, true), "{\"gold\":100,\"名\":\"勇者\"}");
     // The bytes on disk are the standard cipher under the settings' key and vector.
-    auto plain = AESUtil::AESDecrypt(AESUtil::ToBytes(raw), GameHelper::encryptKey, GameHelper::encryptIv);
+    auto plain = AESUtil::AESDecrypt(AESUtil::ToBytes(raw), GameHelperFiles::encryptKey, GameHelperFiles::encryptIv);
     ASSERT_TRUE(plain);
     // Another key cannot read it, and nothing raises.
-    GameHelper::encryptKey = "another key entirely, 32 chars!!";
+    GameHelperFiles::encryptKey = "another key entirely, 32 chars!!";
     std::optional<std::string> other;
-    EXPECT_NO_THROW(other = GameHelper::ReadFile(save, true));
+    EXPECT_NO_THROW(other = GameHelperFiles::ReadFile(save, true));
     EXPECT_NE(other, std::optional<std::string>("{\"gold\":100,\"名\":\"勇者\"}"));
 
-    GameHelper::WriteFile(save, "plain", false);
-    EXPECT_EQ(GameHelper::ReadFile(save, false), "plain"); // truncated, not appended
-    GameHelper::WriteFile(Path("empty.txt"), "", false);
-    EXPECT_EQ(GameHelper::ReadFile(Path("empty.txt"), false), "");
+    GameHelperFiles::WriteFile(save, "plain", false);
+    EXPECT_EQ(GameHelperFiles::ReadFile(save, false), "plain"); // truncated, not appended
+    GameHelperFiles::WriteFile(Path("empty.txt"), "", false);
+    EXPECT_EQ(GameHelperFiles::ReadFile(Path("empty.txt"), false), "");
 }
 
 TEST_F(GameHelperUtilityTest, FileFailures) {
@@ -193,35 +195,35 @@ TEST_F(GameHelperUtilityTest, FileFailures) {
 
     for (const std::string& path : {std::string(), Path("absent.txt"), Path("no/such/dir/file.txt"), dir_.string()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(GameHelper::ReadFile(path, false), std::nullopt);
-        EXPECT_EQ(GameHelper::ReadFile(path, true), std::nullopt);
+        EXPECT_EQ(GameHelperFiles::ReadFile(path, false), std::nullopt);
+        EXPECT_EQ(GameHelperFiles::ReadFile(path, true), std::nullopt);
     }
     // Not a whole number of cipher blocks: nothing, not an error.
-    EXPECT_EQ(GameHelper::ReadFile(Path("present.txt"), true), std::nullopt);
+    EXPECT_EQ(GameHelperFiles::ReadFile(Path("present.txt"), true), std::nullopt);
     if (::geteuid() != 0) {
         Write(Path("locked.txt"), "secret");
         fs::permissions(Path("locked.txt"), fs::perms::none);
-        EXPECT_EQ(GameHelper::ReadFile(Path("locked.txt"), false), std::nullopt);
+        EXPECT_EQ(GameHelperFiles::ReadFile(Path("locked.txt"), false), std::nullopt);
     }
     try {
-        GameHelper::WriteFile(Path("no/such/dir/file.txt"), "x", false);
+        GameHelperFiles::WriteFile(Path("no/such/dir/file.txt"), "x", false);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(GameHelper::WriteFile("", "x", false), std::runtime_error);
-    EXPECT_THROW(GameHelper::WriteFile(dir_.string(), "x", false), std::runtime_error);
+    EXPECT_THROW(GameHelperFiles::WriteFile("", "x", false), std::runtime_error);
+    EXPECT_THROW(GameHelperFiles::WriteFile(dir_.string(), "x", false), std::runtime_error);
 }
 
 TEST_F(GameHelperUtilityTest, UserDataStrings) {
-    const std::string hex = GameHelper::EncryptUserDataStr("player=勇者;level=7");
+    const std::string hex = GameHelperFiles::EncryptUserDataStr("player=勇者;level=7");
     EXPECT_EQ(hex.size(), 64u); // 23 bytes -> two blocks -> 64 hexadecimal digits
     EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    EXPECT_EQ(GameHelper::DecryptUserDataStr(hex), "player=勇者;level=7");
-    EXPECT_EQ(GameHelper::DecryptUserDataStr(GameHelper::EncryptUserDataStr("")), "");
-    EXPECT_EQ(GameHelper::DecryptUserDataStr("00"), std::nullopt);
-    EXPECT_EQ(GameHelper::DecryptUserDataStr(""), std::nullopt);
-    EXPECT_THROW(GameHelper::DecryptUserDataStr("zz"), std::invalid_argument);
+    EXPECT_EQ(GameHelperFiles::DecryptUserDataStr(hex), "player=勇者;level=7");
+    EXPECT_EQ(GameHelperFiles::DecryptUserDataStr(GameHelperFiles::EncryptUserDataStr("")), "");
+    EXPECT_EQ(GameHelperFiles::DecryptUserDataStr("00"), std::nullopt);
+    EXPECT_EQ(GameHelperFiles::DecryptUserDataStr(""), std::nullopt);
+    EXPECT_THROW(GameHelperFiles::DecryptUserDataStr("zz"), std::invalid_argument);
 }
 
 TEST_F(GameHelperUtilityTest, Md5MatchesTheOpensslCommandLine) {
@@ -341,7 +343,7 @@ TEST_F(GameHelperUtilityTest, StopGameLogsAroundTheJavaCall) {
         SDKInterface::ResetInstance();
         engine::Application::ResetQuit();
         engine::ScopedLogCapture log;
-        GameHelper::StopGame();
+        GameHelperPlatform::StopGame();
         EXPECT_TRUE(log->Contains(LogLevel::Info, "android try restart game"));
         EXPECT_TRUE(log->Contains(LogLevel::Info, "android try restart game over"));
         EXPECT_EQ(engine::Application::IsQuitRequested(), p == engine::RuntimePlatform::Android);
@@ -398,7 +400,7 @@ TEST_F(GameHelperUtilityTest, ReachableFromScripts) {
         assert(math.abs(v.x - 1) < 1e-5 and math.abs(v.z) < 1e-5)
         GameHelper.encryptKey = "0123456789abcdef0123456789abcdef"
     )");
-    EXPECT_EQ(GameHelper::encryptKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(GameHelperFiles::encryptKey, "0123456789abcdef0123456789abcdef");
     engine::Object::DestroyImmediate(host.get());
     script::Bindings::Clear();
 }

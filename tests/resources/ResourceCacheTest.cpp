@@ -1,6 +1,6 @@
 #include "tests/resources/ResourceHelperTestSupport.h"
 
-#include "core/GameHelper.h"
+#include "resources/GameHelperResources.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Transform.h"
@@ -127,11 +127,11 @@ TEST_F(ResourceCacheTest, MaterialsReferenceTexturesOfTheirBundleAndInstancesLos
 TEST_F(ResourceCacheTest, AddDestoryCallRunsOnlyWithScriptsAndAddsANode) {
     auto go = engine::GameObject::Create("Target");
     int calls = 0;
-    GameHelper::AddDestoryCall(go->transform(), Callback<>([&] { ++calls; }));
+    GameHelperResources::AddDestoryCall(go->transform(), Callback<>([&] { ++calls; }));
     auto* node = go->GetComponent<ResourceNode>();
     ASSERT_TRUE(node);
     EXPECT_EQ(node->onDestroyCall.size(), 1u);
-    GameHelper::AddDestoryCall(nullptr, Callback<>([&] { ++calls; }));
+    GameHelperResources::AddDestoryCall(nullptr, Callback<>([&] { ++calls; }));
     engine::Object::Destroy(go.get());
     Frame();
     EXPECT_EQ(calls, 0) << "no script state: the callback is cleared without running";
