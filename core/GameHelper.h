@@ -96,8 +96,8 @@ public:
     // Of the stream's content from its current position to its end; "" when reading fails
     // before the end (a digest of part of the content would pass for the whole).
     static std::string GetMD5(std::istream& stream);
-    // The members of the new JSON object that differ from the old ("" when the texts are equal).
-    // Throws std::invalid_argument when a text is not a JSON object.
+    // The members of the new JSON object that differ from the old, as compact JSON (one line,
+    // members in the order of the texts; "" when the texts are equal). Throws std::invalid_argument when a text is not a JSON object.
     static std::string JsonParse(const std::string& oldtext, const std::string& context);
     static std::vector<std::string> GetStringList() { return {}; }
     static std::vector<std::string> GetStrList() { return {}; }

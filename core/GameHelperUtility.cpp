@@ -197,7 +197,8 @@ std::string GameHelper::JsonParse(const std::string& oldtext, const std::string&
     }
     const ojson o = ParseObject(oldtext, "old");
     const ojson n = ParseObject(context, "new");
-    const std::string text = Difference(o, n).dump(2, ' ', false, ojson::error_handler_t::replace);
+    // One line, members in the texts' order: scripts compare and forward the text as it is.
+    const std::string text = Difference(o, n).dump(-1, ' ', false, ojson::error_handler_t::replace);
     Debug::Log("Json Dif:" + text);
     return text;
 }

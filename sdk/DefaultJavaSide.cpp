@@ -6,10 +6,18 @@
 #include "sdk/SDKInterface.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 using engine::JavaException;
 using engine::JavaValue;
+
+std::string ExpansionFileFolder() {
+    constexpr std::string_view kFileScheme = "file://";
+    std::string packaged = engine::Application::streamingAssetsPath();
+    if (packaged.starts_with(kFileScheme)) packaged.erase(0, kFileScheme.size());
+    return packaged;
+}
 
 namespace {
 
@@ -31,9 +39,11 @@ std::shared_ptr<engine::JavaObject> MakeActivity() {
     activity->SetMethod("IsInitSuccess", [](const std::vector<JavaValue>&) { return JavaValue{true}; });
     activity->SetMethod("getSDKInfo", [](const std::vector<JavaValue>&) { return JavaValue{std::string("{}")}; });
     activity->SetMethod("getIMEI", [](const std::vector<JavaValue>&) { return JavaValue{std::string()}; });
-    // Expansion files ship beside the packaged content in a headless install.
+    // Expansion files ship inside the packaged content folder in a headless install, so a game
+    // folder works unchanged. The answer is a folder, not a URL: on Android the packaged
+    // content path is a "file://" URL, and the storage roots put "file://" in front of this.
     activity->SetMethod("getObbPath", [](const std::vector<JavaValue>&) {
-        return JavaValue{engine::Application::streamingAssetsPath()};
+        return JavaValue{ExpansionFileFolder()};
     });
     return activity;
 }

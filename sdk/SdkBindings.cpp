@@ -33,7 +33,9 @@ void BindSdk(lua_State* L) {
         .Method("GetObbPath", [](S& s) { return s.GetObbPath(); })
         .Method("GetApplicationMation", [](S& s, Str f, Str json) { return s.GetApplicationMation(f, json); })
         .Method("GetPermission", [](S& s, Str permission) { return s.GetPermission(permission); })
-        .Method("GetDiskFreeSpace", [](S& s, Str path) { return s.GetDiskFreeSpace(path); });
+        .Method("GetDiskFreeSpace", [](S& s, Str path) { return s.GetDiskFreeSpace(path); })
+        // Listed among the instance operations too: sdk:Running() as well as SDKInterface.Running().
+        .Method("Running", [](S&) { return S::Running(); });
 
     // GameHelper's operations of the platform bridge, on the one table.
     script::Class<GameHelper>(L, "GameHelper").StaticMethod("StopGame", &GameHelperPlatform::StopGame);

@@ -26,13 +26,6 @@ const std::string& UpdateProgress() { return NotiConst::UPDATE_PROGRESS; }
 } // namespace
 
 void BindUpdate(lua_State* L) {
-    script::Class<ZipFileList>(L, "ZipFileList")
-        .Constructor<>()
-        .Field("zipFiles", &ZipFileList::zipFiles)
-        .Field("allSize", &ZipFileList::allSize)
-        .Field("md5", &ZipFileList::md5)
-        .Method("ToJson", &ZipFileList::ToJson);
-
     script::Class<Zip>(L, "Zip")
         .StaticMethod("GetZipFileInfo", &Zip::GetZipFileInfo)
         .StaticMethod("UnZipFiles", &Zip::UnZipFiles)
@@ -48,6 +41,18 @@ void BindUpdate(lua_State* L) {
         .StaticField("decompressCurrentSize", &Zip::decompressCurrentSize)
         .StaticField("decompressAllSize", &Zip::decompressAllSize)
         .StaticField("maxThread", &Zip::maxThread);
+
+    // The archive list is Zip's nested record; the global name stays as an alias of the same table.
+    script::Class<ZipFileList>(L, "Zip.ZipFileList")
+        .Constructor<>()
+        .Field("zipFiles", &ZipFileList::zipFiles)
+        .Field("allSize", &ZipFileList::allSize)
+        .Field("md5", &ZipFileList::md5)
+        .Method("ToJson", &ZipFileList::ToJson);
+    lua_getglobal(L, "Zip");
+    lua_getfield(L, -1, "ZipFileList");
+    lua_setglobal(L, "ZipFileList");
+    lua_pop(L, 1);
 
     script::Class<NotiConst>(L, "NotiConst")
         .StaticProperty("START_DOWNLOAD", &StartDownload)

@@ -518,6 +518,9 @@ void Zip::ZipAll(const std::string& srcFolder, const std::string& targetFolder, 
 void Zip::ZipAssets(const std::string& srcFolder, const std::string& targetFolder, const std::string& zipFileName) {
     curZipBlock = 0;
     needZipBlock = 1;
+    // A fresh run starts its first archive empty too: otherwise a second packing run in one
+    // process would carry over the bytes the last archive of the first run held, and close its
+    // own first archive too early (nearly empty). ZipAll alone keeps all three counters.
     alreadyUseSize = 0;
     ZipAll(srcFolder, targetFolder, zipFileName);
 }

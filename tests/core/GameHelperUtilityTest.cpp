@@ -266,7 +266,7 @@ TEST_F(GameHelperUtilityTest, Md5OfAStreamDigestsWhatIsLeftInIt) {
 TEST_F(GameHelperUtilityTest, JsonParseReportsTheNewMembersThatDiffer) {
     engine::ScopedLogCapture log;
     const std::string diff = GameHelper::JsonParse(R"({"a":1,"b":{"c":2}})", R"({"a":1,"b":{"c":3},"d":4})");
-    EXPECT_EQ(diff, "{\n  \"b\": {\n    \"c\": 3\n  },\n  \"d\": 4\n}");
+    EXPECT_EQ(diff, R"({"b":{"c":3},"d":4})");
     EXPECT_TRUE(log->Contains(LogLevel::Info, "Json Dif:" + diff));
 
     struct Case {
@@ -295,6 +295,33 @@ TEST_F(GameHelperUtilityTest, JsonParseReportsTheNewMembersThatDiffer) {
              {"not json", "{}"}, {"{}", "{\"a\":"}, {"[1]", "{}"}, {"{}", "3"}, {"", "{}"}}) {
         SCOPED_TRACE(o + " / " + n);
         EXPECT_THROW(GameHelper::JsonParse(o, n), std::invalid_argument);
+    }
+}
+
+// The difference is compact JSON text: one line, no blanks between tokens, members in the order
+// of the texts (the old text's members first, then those only the new one has), non-ASCII text
+// as it stands, control characters escaped so the text stays on one line.
+TEST_F(GameHelperUtilityTest, JsonParseGivesOneLineJsonInMemberOrder) {
+    struct Case {
+        const char *oldText, *newText, *diff;
+    } cases[] = {
+        {R"({"b":1,"a":1})", R"({ "b" : 2,
+                                 "a" : 3 })", R"({"b":2,"a":3})"},
+        {R"({"z":{"y":1,"x":2}})", R"({"z":{"x":5,"y":4}})", R"({"z":{"y":4,"x":5}})"},
+        {R"({"k":[1,2]})", R"({"k":[ 3,
+                               {"q" : 1} ]})", R"({"k":[3,{"q":1}]})"},
+        {R"({"gone":1,"kept":1})", R"({"kept":1,"new2":2,"new1":1})", R"({"gone":"null","new2":2,"new1":1})"},
+        {R"({"名":"勇者"})", R"({"名":"魔王"})", R"({"名":"魔王"})"},
+        {R"({"t":"a"})", "{\"t\":\"line one\\nline two\"}", R"({"t":"line one\nline two"})"},
+        {R"({"f":1.5})", R"({"f":2.25})", R"({"f":2.25})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldText) + " -> " + c.newText);
+        engine::ScopedLogCapture log;
+        const std::string got = GameHelper::JsonParse(c.oldText, c.newText);
+        EXPECT_EQ(got, c.diff);
+        EXPECT_EQ(got.find('\n'), std::string::npos);
+        EXPECT_TRUE(log->Contains(LogLevel::Info, std::string("Json Dif:") + c.diff));
     }
 }
 

@@ -99,3 +99,25 @@ TEST_F(DefaultJavaSideTest, RestartGameAsksTheEngineToQuit) {
     SDKInterface::GetInstance()->CallStatic<void>("PermissionTool", "RestartGame", 200);
     EXPECT_TRUE(Application::IsQuitRequested());
 }
+
+// A headless run keeps its expansion files in the packaged content folder, and "getObbPath"
+// answers that folder as a plain path, so the storage roots make one "file://" URL of it.
+TEST_F(DefaultJavaSideTest, ExpansionFilesLiveInThePackagedFolderAsAPlainPath) {
+    struct Case {
+        const char* packaged;
+        const char* folder;
+    } cases[] = {
+        {"file:///games/arena/StreamingAssets", "/games/arena/StreamingAssets"},  // Android: a URL
+        {"/games/arena/StreamingAssets", "/games/arena/StreamingAssets"},         // elsewhere: a folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.packaged);
+        Application::SetStreamingAssetsPath(c.packaged);
+        SDKInterface::ResetInstance();
+        EXPECT_EQ(ExpansionFileFolder(), c.folder);
+        EXPECT_EQ(SDKInterface::GetInstance()->GetObbPath(), c.folder);
+        for (const char* name : {"main.1.zip", "domain.json", "domain.zip"})
+            EXPECT_EQ(PathUtils::ConvertToStreamingURL(name), std::string("file://") + c.folder + "/" + name);
+    }
+    Application::Reset();
+}
