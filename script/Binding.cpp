@@ -44,12 +44,23 @@ namespace {
 constexpr const char kClassMaker[] = R"lua(
 local rawget, rawset, error, tostring = rawget, rawset, error, tostring
 local M = {}
-function M.instance(methods, getters, setters, name)
+function M.instance(methods, getters, setters, name, meta)
   local function index(self, k)
     local m = methods[k]
     if m ~= nil then return m end
     local g = getters[k]
     if g ~= nil then return g(self) end
+    -- Statics and class constants read through an instance: the class table, then its
+    -- bases' (obj:GetInstance(), obj.MaxLevel).
+    local mt = meta
+    repeat
+      local cls = rawget(mt, ".class")
+      if cls ~= nil then
+        local v = cls[k]
+        if v ~= nil then return v end
+      end
+      mt = rawget(mt, ".basemeta")
+    until mt == nil
     return nil
   end
   local function newindex(self, k, v)
@@ -93,6 +104,7 @@ constexpr const char* kSSetters = ".ssetters";
 constexpr const char* kOverloads = ".overloads";
 constexpr const char* kSOverloads = ".soverloads";
 constexpr const char* kClassTable = ".class";
+constexpr const char* kBaseMeta = ".basemeta";
 constexpr const char* kInfo = ".info";
 // Hidden fields of a class table's metatable.
 constexpr const char* kClassName = ".name";
@@ -196,9 +208,12 @@ bool ReadValue(lua_State* L, int idx, const engine::MemberShape& shape, engine::
     idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
     switch (shape.kind) {
         case K::Nil: out = engine::Value(); return true;
-        case K::Bool: out = engine::Value(lua_toboolean(L, idx) != 0); return true;
+        case K::Bool:
+            if (lua_type(L, idx) != LUA_TBOOLEAN) return false;
+            out = engine::Value(lua_toboolean(L, idx) != 0);
+            return true;
         case K::Int:
-            if (lua_type(L, idx) != LUA_TNUMBER) return false;
+            if (!Stack<std::int64_t>::Is(L, idx)) return false;
             out = engine::Value(NumberTo<std::int64_t>(lua_tonumber(L, idx)));
             return true;
         case K::Double:
@@ -209,12 +224,12 @@ bool ReadValue(lua_State* L, int idx, const engine::MemberShape& shape, engine::
             if (!lua_isstring(L, idx)) return false;
             out = engine::Value(Stack<std::string>::Get(L, idx));
             return true;
-        case K::Vector2: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Vector2>::Get(L, idx)); return true;
-        case K::Vector3: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Vector3>::Get(L, idx)); return true;
-        case K::Vector4: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Vector4>::Get(L, idx)); return true;
-        case K::Quaternion: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Quaternion>::Get(L, idx)); return true;
-        case K::Color: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Color>::Get(L, idx)); return true;
-        case K::Rect: if (!lua_istable(L, idx)) return false; out = engine::Value(Stack<engine::Rect>::Get(L, idx)); return true;
+        case K::Vector2: if (!Stack<engine::Vector2>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Vector2>::Get(L, idx)); return true;
+        case K::Vector3: if (!Stack<engine::Vector3>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Vector3>::Get(L, idx)); return true;
+        case K::Vector4: if (!Stack<engine::Vector4>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Vector4>::Get(L, idx)); return true;
+        case K::Quaternion: if (!Stack<engine::Quaternion>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Quaternion>::Get(L, idx)); return true;
+        case K::Color: if (!Stack<engine::Color>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Color>::Get(L, idx)); return true;
+        case K::Rect: if (!Stack<engine::Rect>::Is(L, idx)) return false; out = engine::Value(Stack<engine::Rect>::Get(L, idx)); return true;
         case K::Object: {
             bool wrong = false;
             engine::Object* o = Stack<engine::Object*>::Convert(L, idx, wrong);
@@ -381,10 +396,67 @@ static const char* Intern(const char* name) {
     return names.emplace_back(name).c_str();
 }
 
-void ArgTypeError(lua_State* L, int idx, const char* expected) {
-    const char* msg = lua_pushfstring(L, "%s expected, got %s", expected, luaL_typename(L, idx));
-    luaL_argerror(L, idx, msg);
-    std::abort();  // luaL_argerror does not return
+// Role marks: upvalue 3 of a named closure is the address of one of these.
+static const char kRoleMarks[4] = {};
+
+void PushNamedClosure(lua_State* L, lua_CFunction f, int upvalues, const ClassInfo& info, const char* member,
+                      FnRole role) {
+    if (upvalues == 0) lua_pushnil(L);
+    lua_pushfstring(L, "%s.%s", ClassName(info), member);
+    lua_pushlightuserdata(L, const_cast<char*>(&kRoleMarks[static_cast<int>(role)]));
+    lua_pushcclosure(L, f, 3);
+}
+
+// The name and role of the running bound function, when it is one.
+// (Into a buffer: the Lua error that follows unwinds past this frame.)
+static bool RunningFunction(lua_State* L, char (&name)[160], FnRole& role) {
+    lua_Debug ar;
+    if (!lua_getstack(L, 0, &ar) || !lua_getinfo(L, "f", &ar)) return false;
+    const int fn = lua_gettop(L);
+    bool found = false;
+    if (lua_iscfunction(L, fn) && lua_getupvalue(L, fn, 2) && lua_getupvalue(L, fn, 3)) {
+        const void* mark = lua_touserdata(L, -1);
+        if (lua_type(L, -2) == LUA_TSTRING && mark >= kRoleMarks && mark < kRoleMarks + 4) {
+            std::snprintf(name, sizeof name, "%s", lua_tostring(L, -2));
+            role = static_cast<FnRole>(static_cast<const char*>(mark) - kRoleMarks);
+            found = true;
+        }
+    }
+    lua_settop(L, fn - 1);
+    return found;
+}
+
+void ArgError(lua_State* L, int idx, const char* expected, const char* got) {
+    if (idx < 0) idx = lua_gettop(L) + idx + 1;
+    char name[160];
+    FnRole role = FnRole::Static;
+    if (!RunningFunction(L, name, role)) {
+        // Not called from a bound function (a raw C function of its own): Lua's usual text.
+        luaL_argerror(L, idx, lua_pushfstring(L, "%s expected, got %s", expected, got));
+        std::abort();  // luaL_argerror does not return
+    }
+    const bool hasSelf = role != FnRole::Static;
+    if (role == FnRole::Setter && idx == lua_gettop(L)) {
+        // The new value of a property is the setter's last argument.
+        if (char* member = std::strrchr(name, '.')) {
+            *member = '\0';
+            luaL_error(L, "bad value for '%s' of %s (%s expected, got %s)", member + 1, name, expected, got);
+        }
+    }
+    if (hasSelf && idx == 1) luaL_error(L, "bad self for '%s' (%s expected, got %s)", name, expected, got);
+    luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s)", hasSelf ? idx - 1 : idx, name, expected,
+               got);
+    std::abort();
+}
+
+void ArgTypeError(lua_State* L, int idx, const char* expected) { ArgError(L, idx, expected, luaL_typename(L, idx)); }
+
+void IntegerRangeError(lua_State* L, int idx, long double min, long double max) {
+    char expected[96];
+    char got[48];
+    std::snprintf(expected, sizeof expected, "integer from %.0Lf to %.0Lf", min, max);
+    std::snprintf(got, sizeof got, "%.17g", static_cast<double>(lua_tonumber(L, idx)));
+    ArgError(L, idx, expected, got);
 }
 
 void NullObjectError(lua_State* L, int idx, const ClassInfo& cls) {
@@ -585,7 +657,8 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
         lua_getfield(L, meta, kGetters);
         lua_getfield(L, meta, kSetters);
         lua_pushstring(L, display.c_str());
-        lua_call(L, 4, 2);
+        lua_pushvalue(L, meta);
+        lua_call(L, 5, 2);
         lua_setfield(L, meta, "__newindex");
         lua_setfield(L, meta, "__index");
         lua_pop(L, 1);  // maker
@@ -597,6 +670,8 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
             if (const engine::TypeInfo* base = type->base()) {
                 PushEngineMeta(L, *base);
                 const int baseMeta = lua_gettop(L);
+                lua_pushvalue(L, baseMeta);
+                lua_setfield(L, meta, kBaseMeta);
                 for (const char* field : {kMethods, kGetters, kSetters, kStatics}) {
                     lua_getfield(L, meta, field);
                     lua_getfield(L, baseMeta, field);
@@ -778,6 +853,8 @@ void SetBase(lua_State* L, ClassInfo& info, const ClassInfo& base) {
     const int meta = lua_gettop(L);
     PushClassMeta(L, base);
     const int baseMeta = lua_gettop(L);
+    lua_pushvalue(L, baseMeta);
+    lua_setfield(L, meta, kBaseMeta);
     for (const char* field : {kMethods, kGetters, kSetters, kStatics, kSGetters, kSSetters}) {
         lua_getfield(L, meta, field);
         lua_getfield(L, baseMeta, field);

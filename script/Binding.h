@@ -33,6 +33,12 @@ void AddFunction(lua_State* L, const ClassInfo& info, bool isStatic, const char*
 // Getter closure at -2, setter closure (or nil for read-only) at -1.
 void AddProperty(lua_State* L, const ClassInfo& info, bool isStatic, const char* name);
 void SetBase(lua_State* L, ClassInfo& info, const ClassInfo& base);
+// What a bound closure is, for its argument errors (Binding.cpp).
+enum class FnRole { Static, Method, Getter, Setter };
+// Pushes a closure of f over the value on top when `upvalues` is 1 (its upvalue 1, popped;
+// nil when 0) and, as upvalues 2 and 3, the member's name and role, which argument errors read.
+void PushNamedClosure(lua_State* L, lua_CFunction f, int upvalues, const ClassInfo& info, const char* member,
+                      FnRole role);
 
 template <class T, class = void>
 struct EngineType {
@@ -57,7 +63,7 @@ public:
         auto g = detail::Normalize(f);
         using G = decltype(g);
         detail::PushUpvalue(L_, g);
-        lua_pushcclosure(L_, &detail::MethodThunk<T, G>, 1);
+        Close(&detail::MethodThunk<T, G>, 1, name, detail::FnRole::Method);
         detail::AddFunction(L_, info(), false, name, &detail::MethodMatch<T, G>);
         return *this;
     }
@@ -66,32 +72,32 @@ public:
         auto g = detail::Normalize(f);
         using G = decltype(g);
         detail::PushUpvalue(L_, g);
-        lua_pushcclosure(L_, &detail::StaticThunk<G>, 1);
+        Close(&detail::StaticThunk<G>, 1, name, detail::FnRole::Static);
         detail::AddFunction(L_, info(), true, name, &detail::StaticMatch<G>);
         return *this;
     }
     // A plain lua_CFunction, for functions that take variable arguments. Self is index 1.
     Class& RawMethod(const char* name, lua_CFunction f) {
-        lua_pushcfunction(L_, f);
+        Close(f, 0, name, detail::FnRole::Method);
         detail::AddFunction(L_, info(), false, name, nullptr);
         return *this;
     }
     Class& RawStaticMethod(const char* name, lua_CFunction f) {
-        lua_pushcfunction(L_, f);
+        Close(f, 0, name, detail::FnRole::Static);
         detail::AddFunction(L_, info(), true, name, nullptr);
         return *this;
     }
 
     template <class G, class S>
     Class& Property(const char* name, G getter, S setter) {
-        PushGetter(getter);
-        PushSetter(setter);
+        PushGetter(name, getter);
+        PushSetter(name, setter);
         detail::AddProperty(L_, info(), false, name);
         return *this;
     }
     template <class G>
     Class& Property(const char* name, G getter) {
-        PushGetter(getter);
+        PushGetter(name, getter);
         lua_pushnil(L_);
         detail::AddProperty(L_, info(), false, name);
         return *this;
@@ -100,12 +106,12 @@ public:
     template <class C, class M>
     Class& Field(const char* name, M C::*field) {
         detail::PushUpvalue(L_, field);
-        lua_pushcclosure(L_, &detail::FieldGetThunk<T, C, M>, 1);
+        Close(&detail::FieldGetThunk<T, C, M>, 1, name, detail::FnRole::Getter);
         if constexpr (std::is_const_v<M>) {
             lua_pushnil(L_);
         } else {
             detail::PushUpvalue(L_, field);
-            lua_pushcclosure(L_, &detail::FieldSetThunk<T, C, M>, 1);
+            Close(&detail::FieldSetThunk<T, C, M>, 1, name, detail::FnRole::Setter);
         }
         detail::AddProperty(L_, info(), false, name);
         return *this;
@@ -113,7 +119,7 @@ public:
     template <class C, class M>
     Class& ReadOnlyField(const char* name, M C::*field) {
         detail::PushUpvalue(L_, field);
-        lua_pushcclosure(L_, &detail::FieldGetThunk<T, C, M>, 1);
+        Close(&detail::FieldGetThunk<T, C, M>, 1, name, detail::FnRole::Getter);
         lua_pushnil(L_);
         detail::AddProperty(L_, info(), false, name);
         return *this;
@@ -122,12 +128,12 @@ public:
     template <class V>
     Class& StaticField(const char* name, V* variable) {
         detail::PushUpvalue(L_, variable);
-        lua_pushcclosure(L_, &detail::StaticFieldGetThunk<V>, 1);
+        Close(&detail::StaticFieldGetThunk<V>, 1, name, detail::FnRole::Getter);
         if constexpr (std::is_const_v<V>) {
             lua_pushnil(L_);
         } else {
             detail::PushUpvalue(L_, variable);
-            lua_pushcclosure(L_, &detail::StaticFieldSetThunk<V>, 1);
+            Close(&detail::StaticFieldSetThunk<V>, 1, name, detail::FnRole::Setter);
         }
         detail::AddProperty(L_, info(), true, name);
         return *this;
@@ -135,14 +141,14 @@ public:
     // Getter R(), setter void(V); free functions or captureless lambdas.
     template <class G, class S>
     Class& StaticProperty(const char* name, G getter, S setter) {
-        PushStatic(getter);
-        PushStatic(setter);
+        PushStatic(name, getter, detail::FnRole::Getter);
+        PushStatic(name, setter, detail::FnRole::Setter);
         detail::AddProperty(L_, info(), true, name);
         return *this;
     }
     template <class G>
     Class& StaticProperty(const char* name, G getter) {
-        PushStatic(getter);
+        PushStatic(name, getter, detail::FnRole::Getter);
         lua_pushnil(L_);
         detail::AddProperty(L_, info(), true, name);
         return *this;
@@ -153,7 +159,7 @@ public:
     Class& Constructor() {
         static_assert(!std::is_base_of_v<engine::Object, T>,
                       "engine objects are created by the engine (bind a static New instead)");
-        lua_pushcfunction(L_, (&detail::ConstructorThunk<T, A...>));
+        Close(&detail::ConstructorThunk<T, A...>, 0, "New", detail::FnRole::Static);
         detail::AddFunction(L_, info(), true, "New", &detail::MatchArgs<A...>);
         return *this;
     }
@@ -172,23 +178,26 @@ public:
 private:
     static detail::ClassInfo& info() { return detail::ClassOf<T>(); }
 
+    void Close(lua_CFunction f, int upvalues, const char* member, detail::FnRole role) {
+        detail::PushNamedClosure(L_, f, upvalues, info(), member, role);
+    }
     template <class G>
-    void PushGetter(G getter) {
+    void PushGetter(const char* name, G getter) {
         auto g = detail::Normalize(getter);
         detail::PushUpvalue(L_, g);
-        lua_pushcclosure(L_, &detail::GetterThunk<T, decltype(g)>, 1);
+        Close(&detail::GetterThunk<T, decltype(g)>, 1, name, detail::FnRole::Getter);
     }
     template <class S>
-    void PushSetter(S setter) {
+    void PushSetter(const char* name, S setter) {
         auto s = detail::Normalize(setter);
         detail::PushUpvalue(L_, s);
-        lua_pushcclosure(L_, &detail::SetterThunk<T, decltype(s)>, 1);
+        Close(&detail::SetterThunk<T, decltype(s)>, 1, name, detail::FnRole::Setter);
     }
     template <class F>
-    void PushStatic(F f) {
+    void PushStatic(const char* name, F f, detail::FnRole role) {
         auto g = detail::Normalize(f);
         detail::PushUpvalue(L_, g);
-        lua_pushcclosure(L_, &detail::StaticThunk<decltype(g)>, 1);
+        Close(&detail::StaticThunk<decltype(g)>, 1, name, role);
     }
 
     lua_State* L_;

@@ -4,13 +4,22 @@
 //   Push(L, value)   push the value
 //   Check(L, idx)    the argument at idx, or a Lua argument error naming the expected type
 //   Get(L, idx)      the value at idx, or T{} when it is missing or of another type (results)
-//   Is(L, idx)       whether the value at idx converts (used to choose among overloads)
+//   Is(L, idx)       whether Check would accept the value at idx (used to choose among
+//                    overloads, so an overload is never chosen through a refused conversion)
+// Arguments are strict: a number converts to an integer only when it is whole and in the
+// target's range, a boolean parameter takes only true or false, a value type (Vector3, ...)
+// only a table with a number for each of its members. Lua truthiness applies only where a
+// parameter takes any value (LuaRef). A string parameter also takes a number (Lua's own
+// coercion); a number parameter takes no string.
 // Specialise it for a type of your own in the namespace script.
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,14 +100,20 @@ inline void* CastTo(void* p, const ClassInfo* from, const ClassInfo* want) {
     return from ? p : nullptr;
 }
 
-// Out of line (Stack.cpp).
+// Out of line (Binding.cpp).
 void PushPointer(lua_State* L, const ClassInfo& cls, void* ptr);  // not owned; cached by address
 void PushShared(lua_State* L, const ClassInfo& cls, std::shared_ptr<void> object);
 void PushEngineObject(lua_State* L, engine::Object* object);    // nil when null or destroyed
 inline engine::Object* EngineObjectOf(const BoxHeader* box) {
     return engine::ObjectRegistry::Resolve(static_cast<const EngineBox*>(box)->handle);
 }
+// Argument errors, one text for every bound function: "bad argument #N to 'Class.member'
+// (E expected, got G)", N counting the arguments after self; a property's new value says
+// "bad value for 'member' of Class (E expected, got G)". `got` defaults to the Lua type name.
 [[noreturn]] void ArgTypeError(lua_State* L, int idx, const char* expected);
+[[noreturn]] void ArgError(lua_State* L, int idx, const char* expected, const char* got);
+// The integer range error: "integer from MIN to MAX expected, got 4294967297".
+[[noreturn]] void IntegerRangeError(lua_State* L, int idx, long double min, long double max);
 const char* ClassName(const ClassInfo& cls);
 // A userdata that runs V's destructor when collected; GcBoxData gives V's storage back
 // from the userdata's address.
@@ -121,17 +136,20 @@ V* PushGcValue(lua_State* L, V value) {
 void PushValueMeta(lua_State* L, int which);
 enum ValueTypeId { kVector2 = 0, kVector3, kVector4, kQuaternion, kColor, kRect, kValueTypeCount };
 
-// Raw reads: value types are plain tables, and a raw read cannot raise.
-inline lua_Number FieldNumber(lua_State* L, int idx, const char* key) {
-    lua_pushstring(L, key);
-    lua_rawget(L, idx);
-    lua_Number n = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return n;
-}
 inline void SetFieldNumber(lua_State* L, const char* key, lua_Number n) {
     lua_pushnumber(L, n);
     lua_setfield(L, -2, key);
+}
+
+// Whether d is a whole number that T holds (NaN and infinities are not).
+template <class T>
+bool FitsInteger(lua_Number d) {
+    using L = std::numeric_limits<T>;
+    // Both bounds are exact in a double: min is 0 or a power of two, and the bound above is
+    // max + 1 (a power of two), compared exclusively.
+    constexpr lua_Number lo = static_cast<lua_Number>(L::min());
+    constexpr lua_Number hi = 2.0 * static_cast<lua_Number>(L::max() / 2 + 1);
+    return d >= lo && d < hi && d == std::floor(d);
 }
 
 template <class T>
@@ -140,7 +158,7 @@ T NumberTo(lua_Number d) {
         return static_cast<T>(d);
     } else {
         // Out-of-range and NaN become 0 rather than undefined behaviour.
-        if (!(d > -9.2233720368547758e18 && d < 1.8446744073709552e19)) return T{};
+        if (!(d >= -9.2233720368547758e18 && d < 1.8446744073709552e19)) return T{};
         if (d >= 9.2233720368547758e18) return static_cast<T>(static_cast<std::uint64_t>(d));
         return static_cast<T>(static_cast<std::int64_t>(d));
     }
@@ -177,7 +195,10 @@ struct Stack {
 template <>
 struct Stack<bool> {
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
-    static bool Check(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
+    static bool Check(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TBOOLEAN) detail::ArgTypeError(L, idx, "boolean");
+        return lua_toboolean(L, idx) != 0;
+    }
     static bool Get(lua_State* L, int idx) { return lua_toboolean(L, idx) != 0; }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TBOOLEAN; }
 };
@@ -185,9 +206,24 @@ struct Stack<bool> {
 template <class T>
 struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
-    static T Check(lua_State* L, int idx) { return detail::NumberTo<T>(luaL_checknumber(L, idx)); }
+    static T Check(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TNUMBER) detail::ArgTypeError(L, idx, "number");
+        const lua_Number d = lua_tonumber(L, idx);
+        if constexpr (std::is_integral_v<T>) {
+            if (!detail::FitsInteger<T>(d))
+                detail::IntegerRangeError(L, idx, static_cast<long double>(std::numeric_limits<T>::min()),
+                                          static_cast<long double>(std::numeric_limits<T>::max()));
+        }
+        return detail::NumberTo<T>(d);
+    }
     static T Get(lua_State* L, int idx) { return detail::NumberTo<T>(lua_tonumber(L, idx)); }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+    static bool Is(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TNUMBER) return false;
+        if constexpr (std::is_integral_v<T>)
+            return detail::FitsInteger<T>(lua_tonumber(L, idx));
+        else
+            return true;
+    }
 };
 
 // Enumerations travel as their integer values.
@@ -200,36 +236,33 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
     static bool Is(lua_State* L, int idx) { return Stack<U>::Is(L, idx); }
 };
 
-// Strings are byte buffers: embedded zeros are kept both ways.
-template <>
-struct Stack<std::string> {
-    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
-    static std::string Check(lua_State* L, int idx) {
-        std::size_t n = 0;
-        const char* s = luaL_checklstring(L, idx, &n);
-        return std::string(s, n);
-    }
-    static std::string Get(lua_State* L, int idx) {
-        std::size_t n = 0;
-        const char* s = lua_isstring(L, idx) ? lua_tolstring(L, idx, &n) : nullptr;
-        return s ? std::string(s, n) : std::string();
-    }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
-};
-
 // Views stay valid while the Lua string is on the stack (for the duration of a bound call).
 template <>
 struct Stack<std::string_view> {
     static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
     static std::string_view Check(lua_State* L, int idx) {
+        if (!lua_isstring(L, idx)) detail::ArgTypeError(L, idx, "string");
         std::size_t n = 0;
-        const char* s = luaL_checklstring(L, idx, &n);
+        const char* s = lua_tolstring(L, idx, &n);
         return std::string_view(s, n);
     }
     static std::string_view Get(lua_State* L, int idx) {
         std::size_t n = 0;
         const char* s = lua_isstring(L, idx) ? lua_tolstring(L, idx, &n) : nullptr;
         return s ? std::string_view(s, n) : std::string_view();
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
+
+// Strings are byte buffers: embedded zeros are kept both ways.
+template <>
+struct Stack<std::string> {
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::string Check(lua_State* L, int idx) { return std::string(Stack<std::string_view>::Check(L, idx)); }
+    static std::string Get(lua_State* L, int idx) {
+        std::size_t n = 0;
+        const char* s = lua_isstring(L, idx) ? lua_tolstring(L, idx, &n) : nullptr;
+        return s ? std::string(s, n) : std::string();
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
 };
@@ -242,7 +275,9 @@ struct Stack<const char*> {
         else
             lua_pushnil(L);
     }
-    static const char* Check(lua_State* L, int idx) { return lua_isnoneornil(L, idx) ? nullptr : luaL_checkstring(L, idx); }
+    static const char* Check(lua_State* L, int idx) {
+        return lua_isnoneornil(L, idx) ? nullptr : Stack<std::string_view>::Check(L, idx).data();
+    }
     static const char* Get(lua_State* L, int idx) { return lua_isstring(L, idx) ? lua_tostring(L, idx) : nullptr; }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING || lua_isnil(L, idx); }
 };
@@ -282,7 +317,7 @@ struct Stack<std::vector<T, A>> {
         }
     }
     static std::vector<T, A> Check(lua_State* L, int idx) {
-        luaL_checktype(L, idx, LUA_TTABLE);
+        if (!lua_istable(L, idx)) detail::ArgTypeError(L, idx, "table");
         return Read(L, idx, true);
     }
     static std::vector<T, A> Get(lua_State* L, int idx) {
@@ -321,7 +356,7 @@ struct MapStack {
         }
     }
     static M Check(lua_State* L, int idx) {
-        luaL_checktype(L, idx, LUA_TTABLE);
+        if (!lua_istable(L, idx)) ArgTypeError(L, idx, "table");
         return Read(L, idx);
     }
     static M Get(lua_State* L, int idx) { return lua_istable(L, idx) ? Read(L, idx) : M{}; }
@@ -357,19 +392,41 @@ struct ValueStack {
         PushValueMeta(L, Which);
         lua_setmetatable(L, -2);
     }
-    static T Read(lua_State* L, int idx) {
+    // Reads every member (raw reads: value types are plain tables, and a raw read cannot
+    // raise); the index of the first one that is not a number, or -1.
+    static int Read(lua_State* L, int idx, T& v) {
         idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
-        T v{};
         float* f = Fields(v);
-        for (int i = 0; i < N; ++i) f[i] = static_cast<float>(FieldNumber(L, idx, Names[i]));
-        return v;
+        for (int i = 0; i < N; ++i) {
+            lua_pushstring(L, Names[i]);
+            lua_rawget(L, idx);
+            const bool number = lua_type(L, -1) == LUA_TNUMBER;
+            f[i] = static_cast<float>(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+            if (!number) return i;
+        }
+        return -1;
     }
     static T Check(lua_State* L, int idx) {
         if (!lua_istable(L, idx)) ArgTypeError(L, idx, Names[N]);
-        return Read(L, idx);
+        T v{};
+        if (const int missing = Read(L, idx, v); missing >= 0) {
+            char got[64];
+            std::snprintf(got, sizeof got, "table without a number '%s'", Names[missing]);
+            ArgError(L, idx, Names[N], got);
+        }
+        return v;
     }
-    static T Get(lua_State* L, int idx) { return lua_istable(L, idx) ? Read(L, idx) : T{}; }
-    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+    // Lenient for results: missing members read as 0.
+    static T Get(lua_State* L, int idx) {
+        T v{};
+        if (lua_istable(L, idx)) Read(L, idx, v);
+        return v;
+    }
+    static bool Is(lua_State* L, int idx) {
+        T v{};
+        return lua_istable(L, idx) && Read(L, idx, v) < 0;
+    }
 };
 inline constexpr const char* kVector2Names[] = {"x", "y", "Vector2"};
 inline constexpr const char* kVector3Names[] = {"x", "y", "z", "Vector3"};

@@ -307,3 +307,36 @@ TEST_F(ClassBinding, TupleResultsAreSeveralValues) {
     EXPECT_EQ(Eval<std::string>(fresh, "(function() local ok, twice, s = Query.Split(4) return tostring(ok) .. twice .. s end)()"),
               "true8half");
 }
+
+// A lookup on an instance that finds no member falls back to the class table and then to its
+// bases' class tables, so statics and class constants read through an instance.
+TEST_F(ClassBinding, StaticsAndClassConstantsReadThroughAnInstance) {
+    lua.DoString("k = Kennel.GetInstance() d = k:Resident() Zoo.Animal.MaxAge = 30 Zoo.Dog.name = 'class'");
+    struct Case {
+        const char* expr;
+        const char* expected;
+    } cases[] = {
+        {"k:GetInstance():Resident().name", "rex"},  // a static method called with ':'
+        {"k.capacity", "10"},                       // a static property
+        {"k.resourceCheck", "false"},               // a static field
+        {"d.Kingdom()", "animalia"},                // a base class's static
+        {"d.MaxAge", "30"},                         // a constant on a base class table
+        {"d.name", "rex"},                          // instance members come first
+        {"d.nothing", "nil"},
+    };
+    const int readsBefore = gCapacityReads;
+    for (const Case& c : cases) EXPECT_EQ(Eval<std::string>(lua, std::string("tostring(") + c.expr + ")"), c.expected) << c.expr;
+    EXPECT_EQ(gCapacityReads, readsBefore + 1);
+    // Reading only: a static is written through its class.
+    EXPECT_NE(ErrorOf(lua, "k.capacity = 5").find("no property 'capacity' in Kennel"), std::string::npos);
+    EXPECT_EQ(Kennel::capacity, 10);
+
+    // Engine classes chain the same way (Transform -> Component -> Object).
+    LuaState engineLua;
+    script::BindEngine(engineLua.L());
+    engineLua.DoString("go = GameObject.New('found') Component.Answer = 42");
+    EXPECT_EQ(Eval<std::string>(engineLua, "go.Find('found').name"), "found");
+    EXPECT_EQ(Eval<int>(engineLua, "go.transform.Answer"), 42);
+    EXPECT_TRUE(Eval<bool>(engineLua, "go.transform.Instantiate == Object.Instantiate"));
+    engine::SceneManager::Reset();
+}

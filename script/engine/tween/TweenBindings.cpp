@@ -211,11 +211,11 @@ std::optional<engine::UpdateType> UpdateTypeOf(int value) {
 }
 
 // TweenManager.To(getter, setter, endValue, duration): the end value's type picks the tween
-// (number, Vector2, Vector3 or Color; a plain table is read as a Vector3).
+// (number, Vector2, Vector3 or Color; a plain table is read as a Vector3, so needs x, y and z).
 int To(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    luaL_checktype(L, 2, LUA_TFUNCTION);
-    const float duration = static_cast<float>(luaL_checknumber(L, 4));
+    for (int idx : {1, 2})
+        if (!lua_isfunction(L, idx)) detail::ArgTypeError(L, idx, "function");
+    const float duration = Stack<float>::Check(L, 4);
     int kind = -1;  // a number
     if (lua_istable(L, 3)) {
         kind = detail::kVector3;
@@ -234,9 +234,9 @@ int To(lua_State* L) {
             lua_pop(L, 1);
         }
         if (kind != detail::kVector2 && kind != detail::kVector3 && kind != detail::kColor)
-            return luaL_argerror(L, 3, "number, Vector2, Vector3 or Color expected");
+            detail::ArgTypeError(L, 3, "number, Vector2, Vector3 or Color");
     } else if (lua_type(L, 3) != LUA_TNUMBER) {
-        return luaL_argerror(L, 3, "number, Vector2, Vector3 or Color expected");
+        detail::ArgTypeError(L, 3, "number, Vector2, Vector3 or Color");
     }
     return detail::Protect(L, [L, kind, duration] {
         LuaFunction getter(L, 1), setter(L, 2);
@@ -245,17 +245,17 @@ int To(lua_State* L) {
             case detail::kVector2:
                 t = Manager().To(std::function<engine::Vector2()>([getter] { return getter.Invoke<engine::Vector2>(); }),
                                  std::function<void(engine::Vector2)>([setter](engine::Vector2 v) { setter.Call(v); }),
-                                 Stack<engine::Vector2>::Get(L, 3), duration);
+                                 Stack<engine::Vector2>::Check(L, 3), duration);
                 break;
             case detail::kVector3:
                 t = Manager().To(std::function<Vector3()>([getter] { return getter.Invoke<Vector3>(); }),
                                  std::function<void(Vector3)>([setter](Vector3 v) { setter.Call(v); }),
-                                 Stack<Vector3>::Get(L, 3), duration);
+                                 Stack<Vector3>::Check(L, 3), duration);
                 break;
             case detail::kColor:
                 t = Manager().To(std::function<engine::Color()>([getter] { return getter.Invoke<engine::Color>(); }),
                                  std::function<void(engine::Color)>([setter](engine::Color v) { setter.Call(v); }),
-                                 Stack<engine::Color>::Get(L, 3), duration);
+                                 Stack<engine::Color>::Check(L, 3), duration);
                 break;
             default:
                 t = Manager().To(std::function<float()>([getter] { return getter.Invoke<float>(); }),
