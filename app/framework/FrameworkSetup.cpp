@@ -2,6 +2,7 @@
 
 #include "core/CoreModule.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/timeline/StandardTracks.h"
 #include "engine/ui/UITypes.h"
 #include "network/NetworkModule.h"
 #include "resources/ResourcesModule.h"
@@ -18,6 +19,7 @@ FrameworkModule EngineModule() {
     m.registerTypes = [] {
         engine::RegisterCoreTypes();
         engine::RegisterUITypes();
+        engine::RegisterTimelineTypes();
     };
     return m;
 }
@@ -35,6 +37,11 @@ std::vector<FrameworkModule> FrameworkModules() {
         UpdateModule(),
         NetworkModule(),
     };
+}
+
+void RegisterFrameworkTypes() {
+    for (const FrameworkModule& m : FrameworkModules())
+        if (m.registerTypes) m.registerTypes();
 }
 
 void SetupFramework() {

@@ -11,3 +11,6 @@ void SetupFramework();
 
 // The engine's own descriptor first, then one per framework folder in build order.
 std::vector<FrameworkModule> FrameworkModules();
+
+// Only the type registrations of every module (tools that read content but run no game).
+void RegisterFrameworkTypes();

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/framework/FrameworkSetup.h"
 #include "engine/assets/BundleBuilder.h"
 
 std::function<int()> AddBundlesCommand(CLI::App& app) {
@@ -15,6 +16,8 @@ std::function<int()> AddBundlesCommand(CLI::App& app) {
     cmd->add_option("OUT_DIR", options->out, "Folder that receives the bundle files")->required();
     return [cmd, options]() -> int {
         if (!*cmd) return -1;
+        // The game's own types, so content checks refuse what the game's loaders refuse.
+        RegisterFrameworkTypes();
         engine::BundleBuildReport report = engine::BuildAssetBundles(options->content, options->out);
         for (const auto& e : report.errors) std::cerr << "pennacrest-pack: " << e << "\n";
         if (!report.ok) return 1;

@@ -13,12 +13,12 @@ struct Registry {
     std::deque<AssetKind> kinds;  // stable addresses: ForPath hands out pointers
     Registry() {
         kinds = {
-            {"GameObject", {".prefab"}, true},
-            {"SceneAsset", {".scene"}, true},
-            {"Material", {".mat"}, true},
-            {"TextAsset", {".txt", ".json", ".bytes"}, false},
-            {"Texture2D", {".png"}, false},
-            {"AudioClip", {".wav"}, false},
+            {"GameObject", {".prefab"}, true, {}},
+            {"SceneAsset", {".scene"}, true, {}},
+            {"Material", {".mat"}, true, {}},
+            {"TextAsset", {".txt", ".json", ".bytes"}, false, {}},
+            {"Texture2D", {".png"}, false, {}},
+            {"AudioClip", {".wav"}, false, {}},
         };
     }
 };

@@ -233,6 +233,10 @@ BundleBuildReport BuildAssetBundles(const std::string& contentDir, const std::st
             a.references.erase(path);
         }
         std::string why;
+        if (a.kind->check && !a.kind->check(data, path, why)) {
+            error(why);
+            continue;
+        }
         if (type == "Texture2D") {
             auto image = DecodePng(data, &why);
             if (!image) {

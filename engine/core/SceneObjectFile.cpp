@@ -164,12 +164,15 @@ private:
         ReadMembers(c, comp, w, /*typeKey=*/true);
     }
 
-    void ReadMembers(const json& obj, Object* target, const std::string& where, bool typeKey) {
+  public:
+    void ReadMembers(const json& obj, Object* target, const std::string& where, bool typeKey,
+                     const std::vector<std::string>* skipKeys = nullptr) {
         if (!obj.is_object()) Fail(where, "must be a JSON object");
         const TypeInfo& type = target->GetTypeInfo();
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             const std::string& key = it.key();
             if (typeKey && key == "type") continue;
+            if (skipKeys && std::find(skipKeys->begin(), skipKeys->end(), key) != skipKeys->end()) continue;
             const MemberInfo* m = type.FindMember(key);
             if (!m) Fail(where, "unknown member \"" + key + "\" of type \"" + type.name() + "\"");
             if (!m->serialized || m->readOnly || !m->set)
@@ -191,6 +194,7 @@ private:
         }
     }
 
+  private:
     static bool IsObjectMember(const MemberShape& m) {
         return m.kind == ValueKind::Object || (m.kind == ValueKind::List && m.elementKind == ValueKind::Object);
     }
@@ -366,6 +370,21 @@ json Parse(std::string_view text, const std::string& label) {
 }
 
 } // namespace
+
+bool SceneObjectFile::ReadMembers(const nlohmann::json& object, Object& target, const std::vector<std::string>& skipKeys,
+                                  const std::string& label, const std::string& where, std::string& error) {
+    Reader reader(label);
+    try {
+        reader.ReadMembers(object, &target, where, /*typeKey=*/true, &skipKeys);
+        reader.ResolveReferences();
+        return true;
+    } catch (const LoadError& e) {
+        error = e.text;
+    } catch (const std::exception& e) {
+        error = "Failed to load \"" + label + "\": " + e.what();
+    }
+    return false;
+}
 
 bool SceneObjectFile::ReadFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);

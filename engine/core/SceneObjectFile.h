@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Ref.h"
 
 namespace engine {
 
 class GameObject;
+class Object;
 class SceneData;
 
 class SceneObjectFile {
@@ -39,6 +42,12 @@ public:
     // The tree as JSON text in the same format: every serialized member of every component
     // (references outside the tree are written as null).
     static std::string Write(const GameObject& root, int indent = 2);
+
+    // Sets a described object's members from the keys of a JSON object, with the same values
+    // and messages as scene-object files ("type" and `skipKeys` are left to the caller; object
+    // paths have nothing to point at). Other formats made of described objects use it.
+    static bool ReadMembers(const nlohmann::json& object, Object& target, const std::vector<std::string>& skipKeys,
+                            const std::string& label, const std::string& where, std::string& error);
 
     // Reads a whole file into `text`; false when it cannot be read.
     static bool ReadFile(const std::string& path, std::string& text);
