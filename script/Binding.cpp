@@ -619,6 +619,115 @@ void InstallObjectSupport(lua_State* L) {
 
 // --- classes --------------------------------------------------------------------------
 
+// A new class metatable: the member tables, the metamethods and the lookup closures.
+static void PushNewClassMeta(lua_State* L, ClassInfo& info) {
+    lua_newtable(L);
+    const int meta = lua_gettop(L);
+    for (const char* field : {kMethods, kGetters, kSetters, kStatics, kSGetters, kSSetters, kOverloads, kSOverloads}) {
+        lua_newtable(L);
+        lua_setfield(L, meta, field);
+    }
+    lua_pushlightuserdata(L, &info);
+    lua_setfield(L, meta, kInfo);
+    const std::string display = ClassName(info);
+    lua_pushstring(L, display.c_str());
+    lua_setfield(L, meta, "__name");
+    lua_pushcfunction(L, &BoxGc);
+    lua_setfield(L, meta, "__gc");
+    PushRegistry(L, &kEqKey);
+    lua_setfield(L, meta, "__eq");
+    lua_pushcfunction(L, &BoxToString);
+    lua_setfield(L, meta, "__tostring");
+
+    PushClassMaker(L);
+    lua_getfield(L, -1, "instance");
+    lua_getfield(L, meta, kMethods);
+    lua_getfield(L, meta, kGetters);
+    lua_getfield(L, meta, kSetters);
+    lua_pushstring(L, display.c_str());
+    lua_pushvalue(L, meta);
+    lua_call(L, 5, 2);
+    lua_setfield(L, meta, "__newindex");
+    lua_setfield(L, meta, "__index");
+    lua_pop(L, 1);  // maker
+}
+
+// Makes the member tables of the metatable at `meta` answer from `baseMeta`'s as well.
+static void ChainMembers(lua_State* L, int meta, int baseMeta, std::initializer_list<const char*> fields) {
+    lua_pushvalue(L, baseMeta);
+    lua_setfield(L, meta, kBaseMeta);
+    for (const char* field : fields) {
+        lua_getfield(L, meta, field);
+        lua_getfield(L, baseMeta, field);
+        ChainTable(L, lua_gettop(L) - 1, lua_gettop(L));
+        lua_pop(L, 2);
+    }
+}
+
+// Engine types answer their base's members and expose every described member.
+static void AddEngineMembers(lua_State* L, int meta, ClassInfo& info, const engine::TypeInfo& type) {
+    if (const engine::TypeInfo* base = type.base()) {
+        PushEngineMeta(L, *base);
+        ChainMembers(L, meta, lua_gettop(L), {kMethods, kGetters, kSetters, kStatics});
+        lua_pop(L, 1);
+        std::lock_guard<std::mutex> lock(gEngineClassMutex);
+        auto it = gEngineClasses.find(base);
+        info.base = it != gEngineClasses.end() ? it->second : nullptr;
+    }
+    lua_getfield(L, meta, kGetters);
+    lua_getfield(L, meta, kSetters);
+    for (const engine::MemberInfo& m : type.members()) {
+        lua_pushlightuserdata(L, const_cast<engine::MemberInfo*>(&m));
+        lua_pushcclosure(L, &MemberGet, 1);
+        lua_setfield(L, -3, m.name.c_str());
+        if (!m.readOnly) {
+            lua_pushlightuserdata(L, const_cast<engine::MemberInfo*>(&m));
+            lua_pushcclosure(L, &MemberSet, 1);
+            lua_setfield(L, -2, m.name.c_str());
+        }
+    }
+    lua_pop(L, 2);
+}
+
+// The global class table of the metatable at `meta` (its statics, and what the class stands
+// for, so that scripts can pass the class itself where a type is asked for:
+// go:GetComponent(Transform)).
+static void OpenClassTable(lua_State* L, int meta, const char* name, const engine::TypeInfo* type) {
+    std::string last;
+    PushPath(L, name, false, &last);
+    const int parent = lua_gettop(L);
+    lua_getfield(L, parent, last.c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, parent, last.c_str());
+    }
+    const int cls = lua_gettop(L);
+    lua_newtable(L);  // the class table's metatable
+    PushClassMaker(L);
+    lua_getfield(L, -1, "static");
+    lua_getfield(L, meta, kStatics);
+    lua_getfield(L, meta, kMethods);
+    lua_getfield(L, meta, kSGetters);
+    lua_getfield(L, meta, kSSetters);
+    lua_pushstring(L, name);
+    lua_call(L, 5, 2);
+    lua_setfield(L, -4, "__newindex");
+    lua_setfield(L, -3, "__index");
+    lua_pop(L, 1);  // maker
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, kClassName);
+    if (type) {
+        lua_pushlightuserdata(L, const_cast<engine::TypeInfo*>(type));
+        lua_setfield(L, -2, kEngineType);
+    }
+    lua_setmetatable(L, cls);
+    lua_pushvalue(L, cls);
+    lua_setfield(L, meta, kClassTable);
+    lua_pop(L, 2);  // class table, parent
+}
+
 void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engineType) {
     const void* key = engineType ? engineType : static_cast<const void*>(&info);
     const auto* type = static_cast<const engine::TypeInfo*>(engineType);
@@ -630,77 +739,12 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
     if (name && *name && (!info.name || std::strcmp(info.name, name) != 0)) info.name = Intern(name);
 
     PushRegistry(L, key);
-    const bool exists = !lua_isnil(L, -1);
-    if (!exists) {
+    if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);  // metatable
-        const int meta = lua_gettop(L);
-        for (const char* field : {kMethods, kGetters, kSetters, kStatics, kSGetters, kSSetters, kOverloads, kSOverloads}) {
-            lua_newtable(L);
-            lua_setfield(L, meta, field);
-        }
-        lua_pushlightuserdata(L, &info);
-        lua_setfield(L, meta, kInfo);
-        const std::string display = ClassName(info);
-        lua_pushstring(L, display.c_str());
-        lua_setfield(L, meta, "__name");
-        lua_pushcfunction(L, &BoxGc);
-        lua_setfield(L, meta, "__gc");
-        PushRegistry(L, &kEqKey);
-        lua_setfield(L, meta, "__eq");
-        lua_pushcfunction(L, &BoxToString);
-        lua_setfield(L, meta, "__tostring");
-
-        PushClassMaker(L);
-        lua_getfield(L, -1, "instance");
-        lua_getfield(L, meta, kMethods);
-        lua_getfield(L, meta, kGetters);
-        lua_getfield(L, meta, kSetters);
-        lua_pushstring(L, display.c_str());
-        lua_pushvalue(L, meta);
-        lua_call(L, 5, 2);
-        lua_setfield(L, meta, "__newindex");
-        lua_setfield(L, meta, "__index");
-        lua_pop(L, 1);  // maker
-        lua_pushvalue(L, meta);
+        PushNewClassMeta(L, info);
+        lua_pushvalue(L, -1);
         SetRegistry(L, key);
-
-        if (type) {
-            // Engine types answer their base's members and expose every described member.
-            if (const engine::TypeInfo* base = type->base()) {
-                PushEngineMeta(L, *base);
-                const int baseMeta = lua_gettop(L);
-                lua_pushvalue(L, baseMeta);
-                lua_setfield(L, meta, kBaseMeta);
-                for (const char* field : {kMethods, kGetters, kSetters, kStatics}) {
-                    lua_getfield(L, meta, field);
-                    lua_getfield(L, baseMeta, field);
-                    ChainTable(L, lua_gettop(L) - 1, lua_gettop(L));
-                    lua_pop(L, 2);
-                }
-                lua_pop(L, 1);
-                auto* baseInfo = static_cast<ClassInfo*>(nullptr);
-                {
-                    std::lock_guard<std::mutex> lock(gEngineClassMutex);
-                    auto it = gEngineClasses.find(base);
-                    if (it != gEngineClasses.end()) baseInfo = it->second;
-                }
-                info.base = baseInfo;
-            }
-            lua_getfield(L, meta, kGetters);
-            lua_getfield(L, meta, kSetters);
-            for (const engine::MemberInfo& m : type->members()) {
-                lua_pushlightuserdata(L, const_cast<engine::MemberInfo*>(&m));
-                lua_pushcclosure(L, &MemberGet, 1);
-                lua_setfield(L, -3, m.name.c_str());
-                if (!m.readOnly) {
-                    lua_pushlightuserdata(L, const_cast<engine::MemberInfo*>(&m));
-                    lua_pushcclosure(L, &MemberSet, 1);
-                    lua_setfield(L, -2, m.name.c_str());
-                }
-            }
-            lua_pop(L, 2);
-        }
+        if (type) AddEngineMembers(L, lua_gettop(L), info, *type);
     }
     const int meta = lua_gettop(L);
 
@@ -708,43 +752,7 @@ void OpenClass(lua_State* L, ClassInfo& info, const char* name, const void* engi
     lua_getfield(L, meta, kClassTable);
     const bool hasTable = !lua_isnil(L, -1);
     lua_pop(L, 1);
-    if (!hasTable && name && *name) {
-        std::string last;
-        PushPath(L, name, false, &last);
-        const int parent = lua_gettop(L);
-        lua_getfield(L, parent, last.c_str());
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setfield(L, parent, last.c_str());
-        }
-        const int cls = lua_gettop(L);
-        lua_newtable(L);  // the class table's metatable
-        PushClassMaker(L);
-        lua_getfield(L, -1, "static");
-        lua_getfield(L, meta, kStatics);
-        lua_getfield(L, meta, kMethods);
-        lua_getfield(L, meta, kSGetters);
-        lua_getfield(L, meta, kSSetters);
-        lua_pushstring(L, name);
-        lua_call(L, 5, 2);
-        lua_setfield(L, -4, "__newindex");
-        lua_setfield(L, -3, "__index");
-        lua_pop(L, 1);  // maker
-        // What a class table stands for, so that scripts can pass the class itself where a
-        // type is asked for (go:GetComponent(Transform)).
-        lua_pushstring(L, name);
-        lua_setfield(L, -2, kClassName);
-        if (type) {
-            lua_pushlightuserdata(L, const_cast<engine::TypeInfo*>(type));
-            lua_setfield(L, -2, kEngineType);
-        }
-        lua_setmetatable(L, cls);
-        lua_pushvalue(L, cls);
-        lua_setfield(L, meta, kClassTable);
-        lua_pop(L, 2);  // class table, parent
-    }
+    if (!hasTable && name && *name) OpenClassTable(L, meta, name, type);
     lua_pop(L, 1);  // meta
 }
 
@@ -852,15 +860,7 @@ void SetBase(lua_State* L, ClassInfo& info, const ClassInfo& base) {
     PushClassMeta(L, info);
     const int meta = lua_gettop(L);
     PushClassMeta(L, base);
-    const int baseMeta = lua_gettop(L);
-    lua_pushvalue(L, baseMeta);
-    lua_setfield(L, meta, kBaseMeta);
-    for (const char* field : {kMethods, kGetters, kSetters, kStatics, kSGetters, kSSetters}) {
-        lua_getfield(L, meta, field);
-        lua_getfield(L, baseMeta, field);
-        ChainTable(L, lua_gettop(L) - 1, lua_gettop(L));
-        lua_pop(L, 2);
-    }
+    ChainMembers(L, meta, lua_gettop(L), {kMethods, kGetters, kSetters, kStatics, kSGetters, kSSetters});
     lua_pop(L, 2);
 }
 

@@ -165,36 +165,34 @@ void LuaState::AddSearchPath(const std::string& dir) {
     if (!pbOpen_) pbOpen_ = OpenPb(L_);
 }
 
+namespace {
+
+// Loads a chunk above the message handler and runs it; a load or run error throws LuaError
+// with the message (and traceback), leaving the stack as it was.
+template <class Load>
+void RunChunk(lua_State* L, int handlerRef, Load load, const std::string& name) {
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+    const bool loaded = load() == 0;
+    if (!loaded || lua_pcall(L, 0, 0, top + 1) != 0) {
+        const char* text = lua_tostring(L, -1);
+        std::string message = text ? text : (loaded ? "error in " : "cannot load ") + name;
+        lua_settop(L, top);
+        throw LuaError(message);
+    }
+    lua_settop(L, top);
+}
+
+}  // namespace
+
 void LuaState::DoFile(const std::string& path) {
-    const int top = lua_gettop(L_);
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, link_->tracebackRef);
-    if (luaL_loadfile(L_, path.c_str()) != 0) {
-        std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "cannot load " + path;
-        lua_settop(L_, top);
-        throw LuaError(message);
-    }
-    if (lua_pcall(L_, 0, 0, top + 1) != 0) {
-        std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "error in " + path;
-        lua_settop(L_, top);
-        throw LuaError(message);
-    }
-    lua_settop(L_, top);
+    RunChunk(L_, link_->tracebackRef, [&] { return luaL_loadfile(L_, path.c_str()); }, path);
 }
 
 void LuaState::DoString(std::string_view code, const std::string& chunkName) {
-    const int top = lua_gettop(L_);
-    lua_rawgeti(L_, LUA_REGISTRYINDEX, link_->tracebackRef);
-    if (luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()) != 0) {
-        std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "cannot load " + chunkName;
-        lua_settop(L_, top);
-        throw LuaError(message);
-    }
-    if (lua_pcall(L_, 0, 0, top + 1) != 0) {
-        std::string message = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "error in " + chunkName;
-        lua_settop(L_, top);
-        throw LuaError(message);
-    }
-    lua_settop(L_, top);
+    RunChunk(
+        L_, link_->tracebackRef, [&] { return luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()); },
+        chunkName);
 }
 
 LuaFunction LuaState::FindFunction(std::string_view dottedName) const {

@@ -90,8 +90,8 @@ public:
     bool IsNil() const { return kind() == ValueKind::Nil; }
     bool IsNumber() const { return kind() == ValueKind::Int || kind() == ValueKind::Double; }
 
-    // Readers return false (leaving `out` alone) when the value is of another kind.
-    // Numbers convert between integer and floating point.
+    // Readers return false (leaving `out` alone) when the value is of another kind. An Int
+    // reads as a double; a Double reads as an integer only when it is whole and in range.
     bool Get(bool& out) const;
     bool Get(std::int64_t& out) const;
     bool Get(double& out) const;
@@ -103,11 +103,11 @@ public:
     bool Get(Color& out) const;
     bool Get(Rect& out) const;
     bool Get(Ref<Object>& out) const;  // Nil reads as an empty Ref
-    bool Get(AssetRef& out) const;     // a String reads as a path; Nil as empty
+    bool Get(AssetRef& out) const;     // a String reads as a path, an Object as the asset; Nil as empty
     bool Get(List& out) const;
     bool Get(Record& out) const;
 
-    // Direct access; undefined when kind() does not match.
+    // Direct access; throws std::bad_variant_access when kind() does not match.
     bool AsBool() const { return std::get<bool>(data_); }
     std::int64_t AsInt() const { return std::get<std::int64_t>(data_); }
     double AsNumber() const;  // Int or Double, 0 otherwise

@@ -23,6 +23,56 @@ using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
+// The GetComponent family, bound once for GameObject and once for Component (which asks
+// its object; a component without one finds nothing).
+const GameObject* ObjectOfObject(const GameObject& go) { return &go; }
+const GameObject* ObjectOfComponent(const Component& c) { return c.gameObject(); }
+
+template <class T, const GameObject* (*ObjectOf)(const T&)>
+void BindComponentLookups(Class<T>& c) {
+    using Found = std::vector<Component*>;
+    c.Method("GetComponent",
+             [](const T& self, ComponentType t) -> Component* {
+                 const GameObject* go = ObjectOf(self);
+                 return t && go ? go->GetComponent(*t.type) : nullptr;
+             })
+        .Method("GetComponents",
+                [](const T& self, ComponentType t) {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponents(*t.type) : Found{};
+                })
+        .Method("GetComponentInChildren",
+                [](const T& self, ComponentType t) -> Component* {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentInChildren(*t.type, false) : nullptr;
+                })
+        .Method("GetComponentInChildren",
+                [](const T& self, ComponentType t, bool includeInactive) -> Component* {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentInChildren(*t.type, includeInactive) : nullptr;
+                })
+        .Method("GetComponentsInChildren",
+                [](const T& self, ComponentType t) {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentsInChildren(*t.type, false) : Found{};
+                })
+        .Method("GetComponentsInChildren",
+                [](const T& self, ComponentType t, bool includeInactive) {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentsInChildren(*t.type, includeInactive) : Found{};
+                })
+        .Method("GetComponentInParent",
+                [](const T& self, ComponentType t) -> Component* {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentInParent(*t.type) : nullptr;
+                })
+        .Method("GetComponentInParent",
+                [](const T& self, ComponentType t, bool includeInactive) -> Component* {
+                    const GameObject* go = ObjectOf(self);
+                    return t && go ? go->GetComponentInParent(*t.type, includeInactive) : nullptr;
+                });
+}
+
 void BindObject(lua_State* L) {
     Class<engine::Object>(L, "Object")
         .StaticMethod("Destroy", [](engine::Object* o) { engine::Object::Destroy(o); })
@@ -64,8 +114,8 @@ void BindObject(lua_State* L) {
 }
 
 void BindGameObject(lua_State* L) {
-    Class<GameObject>(L, "GameObject")
-        .StaticMethod("Find", [](std::string_view name) { return GameObject::Find(name); })
+    Class<GameObject> go(L, "GameObject");
+    go.StaticMethod("Find", [](std::string_view name) { return GameObject::Find(name); })
         .StaticMethod("FindWithTag", [](std::string_view tag) { return GameObject::FindWithTag(tag); })
         .StaticMethod("FindGameObjectsWithTag",
                       [](std::string_view tag) { return GameObject::FindGameObjectsWithTag(tag); })
@@ -75,83 +125,16 @@ void BindGameObject(lua_State* L) {
         .Method("SetActive", &GameObject::SetActive)
         .Method("CompareTag", [](const GameObject& go, std::string_view tag) { return go.CompareTag(tag); })
         .Method("AddComponent",
-                [](GameObject& go, ComponentType t) -> Component* { return t ? go.AddComponent(*t.type) : nullptr; })
-        .Method("GetComponent",
-                [](const GameObject& go, ComponentType t) -> Component* {
-                    return t ? go.GetComponent(*t.type) : nullptr;
-                })
-        .Method("GetComponents",
-                [](const GameObject& go, ComponentType t) {
-                    return t ? go.GetComponents(*t.type) : std::vector<Component*>{};
-                })
-        .Method("GetComponentInChildren",
-                [](const GameObject& go, ComponentType t) -> Component* {
-                    return t ? go.GetComponentInChildren(*t.type, false) : nullptr;
-                })
-        .Method("GetComponentInChildren",
-                [](const GameObject& go, ComponentType t, bool includeInactive) -> Component* {
-                    return t ? go.GetComponentInChildren(*t.type, includeInactive) : nullptr;
-                })
-        .Method("GetComponentsInChildren",
-                [](const GameObject& go, ComponentType t) {
-                    return t ? go.GetComponentsInChildren(*t.type, false) : std::vector<Component*>{};
-                })
-        .Method("GetComponentsInChildren",
-                [](const GameObject& go, ComponentType t, bool includeInactive) {
-                    return t ? go.GetComponentsInChildren(*t.type, includeInactive) : std::vector<Component*>{};
-                })
-        .Method("GetComponentInParent",
-                [](const GameObject& go, ComponentType t) -> Component* {
-                    return t ? go.GetComponentInParent(*t.type) : nullptr;
-                })
-        .Method("GetComponentInParent",
-                [](const GameObject& go, ComponentType t, bool includeInactive) -> Component* {
-                    return t ? go.GetComponentInParent(*t.type, includeInactive) : nullptr;
-                });
+                [](GameObject& go, ComponentType t) -> Component* { return t ? go.AddComponent(*t.type) : nullptr; });
+    BindComponentLookups<GameObject, &ObjectOfObject>(go);
 }
 
 void BindComponent(lua_State* L) {
-    Class<Component>(L, "Component")
-        .Property("gameObject", &Component::gameObject)
+    Class<Component> component(L, "Component");
+    component.Property("gameObject", &Component::gameObject)
         .Property("transform", &Component::transform)
-        .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); })
-        // The same lookups as the component's object offers.
-        .Method("GetComponent",
-                [](const Component& c, ComponentType t) -> Component* {
-                    return t && c.gameObject() ? c.gameObject()->GetComponent(*t.type) : nullptr;
-                })
-        .Method("GetComponents",
-                [](const Component& c, ComponentType t) {
-                    return t && c.gameObject() ? c.gameObject()->GetComponents(*t.type) : std::vector<Component*>{};
-                })
-        .Method("GetComponentInChildren",
-                [](const Component& c, ComponentType t) -> Component* {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentInChildren(*t.type, false) : nullptr;
-                })
-        .Method("GetComponentInChildren",
-                [](const Component& c, ComponentType t, bool includeInactive) -> Component* {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentInChildren(*t.type, includeInactive)
-                                               : nullptr;
-                })
-        .Method("GetComponentsInChildren",
-                [](const Component& c, ComponentType t) {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentsInChildren(*t.type, false)
-                                               : std::vector<Component*>{};
-                })
-        .Method("GetComponentsInChildren",
-                [](const Component& c, ComponentType t, bool includeInactive) {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentsInChildren(*t.type, includeInactive)
-                                               : std::vector<Component*>{};
-                })
-        .Method("GetComponentInParent",
-                [](const Component& c, ComponentType t) -> Component* {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentInParent(*t.type) : nullptr;
-                })
-        .Method("GetComponentInParent",
-                [](const Component& c, ComponentType t, bool includeInactive) -> Component* {
-                    return t && c.gameObject() ? c.gameObject()->GetComponentInParent(*t.type, includeInactive)
-                                               : nullptr;
-                });
+        .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); });
+    BindComponentLookups<Component, &ObjectOfComponent>(component);
     Class<engine::Behaviour>(L, "Behaviour").Property("enabled", &engine::Behaviour::enabled, &engine::Behaviour::SetEnabled);
 }
 
