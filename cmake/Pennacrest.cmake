@@ -29,6 +29,11 @@ function(pennacrest_library name)
 endfunction()
 
 # pennacrest_test(NAME DIR <dir> DEPS ...): one GoogleTest binary per folder.
+#
+# Tests that start threads (their own, or the jobs service's) carry the ctest label
+# "threaded", which CI runs under ThreadSanitizer. The suites that do are listed in
+# <dir>/threaded-suites.txt, one suite name a line ("#" starts a comment; "*" labels every
+# test of the binary): a new threaded suite is covered by adding its name there.
 function(pennacrest_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
@@ -44,5 +49,32 @@ function(pennacrest_test name)
     PENNACREST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PENNACREST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   pennacrest_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(threaded_list ${ARG_DIR}/threaded-suites.txt)
+  set(suites "")
+  if(EXISTS ${threaded_list})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${threaded_list})
+    file(STRINGS ${threaded_list} lines)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "#.*" "" line "${line}")
+      string(STRIP "${line}" line)
+      if(line)
+        list(APPEND suites ${line})
+      endif()
+    endforeach()
+  endif()
+  if("*" IN_LIST suites)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS threaded)
+  elseif(suites)
+    # Plain, typed ("Suite/0") and parameterised ("Prefix/Suite") forms of each suite.
+    set(patterns "")
+    foreach(suite IN LISTS suites)
+      list(APPEND patterns "${suite}.*" "${suite}/*.*" "*/${suite}.*")
+    endforeach()
+    list(JOIN patterns ":" filter)
+    gtest_discover_tests(${name} TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS threaded)
+    gtest_discover_tests(${name} TEST_FILTER "-${filter}" DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

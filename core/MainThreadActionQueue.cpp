@@ -1,37 +1,15 @@
 #include "core/MainThreadActionQueue.h"
 
-std::recursive_mutex& MainThreadActionQueue::Lock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
+#include "engine/jobs/Jobs.h"
+#include "engine/jobs/MainThread.h"
 
-std::deque<MainThreadActionQueue::Action>& MainThreadActionQueue::Queue() {
-    static std::deque<Action> queue;
-    return queue;
-}
-
-void MainThreadActionQueue::Add(Action action) {
-    std::lock_guard lock(Lock());
-    Queue().push_back(std::move(action));
-}
+void MainThreadActionQueue::Add(Action action) { engine::Jobs::MainThread().Post(std::move(action)); }
 
 void MainThreadActionQueue::Process() {
-    std::lock_guard lock(Lock());
-    auto& queue = Queue();
-    std::size_t n = queue.size();
-    for (std::size_t i = 0; i < n && !queue.empty(); ++i) {
-        Action action = std::move(queue.front());
-        queue.pop_front();
-        if (action) action();
-    }
+    ENGINE_ASSERT_MAIN_THREAD();
+    engine::Jobs::MainThread().Process();
 }
 
-std::size_t MainThreadActionQueue::Count() {
-    std::lock_guard lock(Lock());
-    return Queue().size();
-}
+std::size_t MainThreadActionQueue::Count() { return engine::Jobs::MainThread().Count(); }
 
-void MainThreadActionQueue::Clear() {
-    std::lock_guard lock(Lock());
-    Queue().clear();
-}
+void MainThreadActionQueue::Clear() { engine::Jobs::MainThread().Clear(); }

@@ -3,9 +3,11 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <exception>
-#include <thread>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "engine/jobs/Jobs.h"
 #include "engine/log/Debug.h"
 
 namespace {
@@ -13,13 +15,22 @@ namespace {
 struct Pool {
     asio::io_context context;
     asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
-    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::vector<engine::Jobs::Thread> threads;  // dedicated threads of the jobs service
 
-    Pool() {
+    // Starts the threads unless they run (they start again after a jobs shutdown).
+    void EnsureThreads() {
+        std::lock_guard lock(mutex);
+        bool running = threads.size() == static_cast<std::size_t>(SocketIoPool::kThreads);
+        for (const auto& t : threads) running = running && t.running();
+        if (running) return;
+        threads.clear();  // joins what is left
+        if (context.stopped()) context.restart();
         for (int i = 0; i < SocketIoPool::kThreads; ++i) {
-            threads.emplace_back([this] {
+            threads.push_back(engine::Jobs::StartThread("socket-io-" + std::to_string(i), [this](std::stop_token stop) {
+                std::stop_callback wake(stop, [this] { context.stop(); });
                 // A handler that throws must not take the process down with it.
-                for (;;) {
+                while (!stop.stop_requested()) {
                     try {
                         context.run();
                         return;
@@ -27,13 +38,14 @@ struct Pool {
                         engine::Debug::LogException(e);
                     }
                 }
-            });
+            }));
         }
     }
     ~Pool() {
         work.reset();
         context.stop();
-        for (auto& t : threads) t.join();
+        std::lock_guard lock(mutex);
+        threads.clear();
     }
 };
 
@@ -41,5 +53,6 @@ struct Pool {
 
 asio::io_context& SocketIoPool::Context() {
     static Pool pool;
+    pool.EnsureThreads();
     return pool.context;
 }

@@ -5,6 +5,7 @@
 class SocketIoPool {
 public:
     static constexpr int kThreads = 2;
-    // Started on first use; stopped and joined at process exit.
+    // Run by kThreads dedicated threads of the jobs service, started on first use and joined at
+    // process exit (or by a jobs shutdown, after which the next use starts them again).
     static asio::io_context& Context();
 };

@@ -1,5 +1,6 @@
 #include "update/HttpDownloader.h"
 
+#include "engine/jobs/Jobs.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/SafePath.h"
 #include "engine/web/CurlMulti.h"
@@ -126,7 +127,9 @@ void HttpDownloader::Download(Action c) {
     isDownloading_.store(true);
     isRunning_.store(true);
     isPause_.store(false);
-    std::thread([self = shared_from_this()] { self->Work(); }).detach();
+    // One thread per download, as the transfer blocks in libcurl for its whole length.
+    static engine::Jobs::Account& downloads = engine::Jobs::GetAccount("HttpDownloader", engine::Jobs::Patience::Yield());
+    engine::Jobs::Spawn("download", downloads, [self = shared_from_this()] { self->Work(); });
 }
 
 bool HttpDownloader::WriteChunk(const char* data, std::size_t n) {

@@ -1,5 +1,5 @@
 #pragma once
-// One file fetched over HTTP on a background thread of its own, into a temporary file that
+// One file fetched over HTTP on a thread of its own (started and joined by the jobs service), into a temporary file that
 // is moved into place only when the expected number of bytes has arrived.
 #include <atomic>
 #include <chrono>

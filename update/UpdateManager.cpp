@@ -104,8 +104,20 @@ UpdateManager::~UpdateManager() { OnFinish(); }
 
 std::size_t UpdateManager::DownloadsInFlight() { return inFlight_.load(); }
 
+engine::Jobs::Account& UpdateManager::Work() {
+    static engine::Jobs::Account& account =
+        engine::Jobs::GetAccount("UpdateManager", engine::Jobs::Patience::Yield());
+    return account;
+}
+
+void UpdateManager::Queue(std::mutex& lock, std::deque<Queued>& queue, ThreadEvent ev) {
+    Queued q{std::move(ev), engine::Jobs::Busy(Work())};
+    std::lock_guard guard(lock);
+    queue.push_back(std::move(q));
+}
+
 std::size_t UpdateManager::WorkPending() {
-    if (!thread.joinable()) return 0;
+    if (!thread.running()) return 0;
     std::size_t n = inFlight_.load();
     {
         std::lock_guard lock(m_lockObject);
@@ -125,44 +137,34 @@ void UpdateManager::Init(Callback<std::string> progressCallback, Callback<std::s
     onProgressCallback = std::move(progressCallback);
     onMessageCallback = std::move(messageCallback);
     onSingleCompleteCallback = std::move(singleCompleteCallback);
-    stop_ = new std::atomic<bool>(false);
-    thread = std::thread([this, stop = stop_] { OnUpdate(stop); });
+    thread = engine::Jobs::StartThread("update-channel", [this](std::stop_token stop) { OnUpdate(stop); });
 }
 
-void UpdateManager::OnFinish() {
-    if (!thread.joinable()) return;
-    stop_->store(true);
-    thread.join();
-    delete stop_;
-    stop_ = nullptr;
-}
+void UpdateManager::OnFinish() { thread.Stop(); }
 
 void UpdateManager::BeginDownload(const std::string& url, const std::string& localPath, const std::string& relativePath,
                                   const std::string& md5, int size) {
     AddEvent(ThreadEvent{NotiConst::START_DOWNLOAD, {url, localPath, relativePath, md5, std::to_string(size)}});
 }
 
-void UpdateManager::AddEvent(ThreadEvent ev) {
-    std::lock_guard lock(m_lockObject);
-    events.push_back(std::move(ev));
-}
+void UpdateManager::AddEvent(ThreadEvent ev) { Queue(m_lockObject, events, std::move(ev)); }
 
-void UpdateManager::OnUpdate(std::atomic<bool>* stop) {
-    while (!stop->load()) {
+void UpdateManager::OnUpdate(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
         {
             std::lock_guard lock(m_lockObject);
             if (!events.empty()) {
-                ThreadEvent ev = std::move(events.front());
+                Queued q = std::move(events.front());
                 events.pop_front();
-                Dispatch(ev);
+                Dispatch(q.ev);
             }
         }
         {
             std::lock_guard lock(mback_lockObject);
             if (!events_back.empty()) {
-                ThreadEvent ev = std::move(events_back.front());
+                Queued q = std::move(events_back.front());
                 events_back.pop_front();
-                Dispatch(ev);
+                Dispatch(q.ev);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -238,7 +240,9 @@ void UpdateManager::OnDownloadFile(const std::vector<std::string>& evParams) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     inFlight_.fetch_add(1);
-    engine::CurlMulti::Instance().Add(easy, [d](CURL* e, CURLcode result) {
+    // The transfer counts as work in flight until its result is queued for the channel.
+    auto busy = std::make_shared<engine::Jobs::Busy>(Work());
+    engine::CurlMulti::Instance().Add(easy, [d, busy](CURL* e, CURLcode result) {
         // A failed close can mean the last bytes never reached the disk.
         const bool closeFailed = std::fclose(d->file) != 0;
         d->file = nullptr;
@@ -266,11 +270,9 @@ void UpdateManager::OnDownloadFile(const std::vector<std::string>& evParams) {
         ThreadEvent ev = error.empty()
                              ? ThreadEvent{NotiConst::COMPLETE_DOWNLOAD, {d->relativePath, d->md5, d->size}}
                              : ThreadEvent{NotiConst::UPDATE_MESSAGE, {"FAILED", error}};
-        {
-            std::lock_guard lock(mback_lockObject);
-            events_back.push_back(std::move(ev));
-        }
+        Queue(mback_lockObject, events_back, std::move(ev));
         inFlight_.fetch_sub(1);
+        busy->End();
     });
 }
 

@@ -1,15 +1,15 @@
 #pragma once
-// The transfer channel of the hot update. Callers queue requests; a background worker takes
-// them one at a time and starts an asynchronous download for each (libcurl multi handle);
+// The transfer channel of the hot update. Callers queue requests; a dedicated thread of the
+// jobs service ("update-channel") takes them one at a time and starts an asynchronous download for each (libcurl multi handle);
 // every report reaches the scripts on the main thread through MainThreadActionQueue.
 #include "core/Callback.h"
+#include "engine/jobs/Jobs.h"
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct NotiConst {
@@ -67,22 +67,28 @@ public:
 
 private:
     UpdateManager() = default;
-    void OnUpdate(std::atomic<bool>* stop);
+    void OnUpdate(const std::stop_token& stop);
     void Dispatch(const ThreadEvent& ev);
     void OnDownloadFile(const std::vector<std::string>& evParams);
     void OnMessageNotify(const std::vector<std::string>& evParams);
     void OnDownloadNotify(const std::vector<std::string>& evParams);
     void Sync(const NotiData& data);
 
-    std::thread thread;
-    std::atomic<bool>* stop_ = nullptr;
+    engine::Jobs::Thread thread;
+    // A queued event counts as work in flight ("UpdateManager") until it has been handled.
+    struct Queued {
+        ThreadEvent ev;
+        engine::Jobs::Busy busy;
+    };
+    static engine::Jobs::Account& Work();
+    static void Queue(std::mutex& lock, std::deque<Queued>& queue, ThreadEvent ev);
     // Set by Init on the main thread, called from the worker and the transfer thread.
     std::mutex syncLock_;
     std::function<void(const NotiData&)> m_SyncEvent;
 
     static inline std::mutex m_lockObject;
     static inline std::mutex mback_lockObject;
-    static inline std::deque<ThreadEvent> events;
-    static inline std::deque<ThreadEvent> events_back;
+    static inline std::deque<Queued> events;
+    static inline std::deque<Queued> events_back;
     static inline std::atomic<std::size_t> inFlight_{0};
 };

@@ -6,7 +6,6 @@
 #include "update/AESUtilBindings.h"
 #include "update/AssetsUtil.h"
 #include "update/DecompressedUI.h"
-#include "update/SimulatedTimeWait.h"
 #include "update/UpdateBindings.h"
 #include "update/UpdateManager.h"
 #include "update/UpdatePaths.h"
@@ -27,7 +26,6 @@ FrameworkModule UpdateModule() {
             if (!view->isOpen) view->Open();
             view->UpdateProgress(progress);
         });
-        InstallSimulatedTimeWait();
     };
     m.binders = {{"aesutil", &BindAESUtil}, {"update", &BindUpdate}};
     return m;

@@ -3,6 +3,7 @@
 #include "core/LuaClient.h"
 #include "core/LuaConst.h"
 #include "core/MainThreadActionQueue.h"
+#include "engine/jobs/Jobs.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Hash.h"
 #include "engine/platform/SafePath.h"
@@ -21,7 +22,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -85,19 +85,30 @@ void WhenDone(std::shared_ptr<engine::WebRequest> request, std::function<void()>
 } // namespace
 
 namespace {
-std::atomic<std::size_t> g_inFlight{0};
 // The highest unpacking progress shown so far; read and written on the main thread only.
 float g_shownProgress = 0.0f;
+
+// Lists being read and archives being read or unpacked: simulated frames give them real time.
+engine::Jobs::Account& ZipWork() {
+    static engine::Jobs::Account& account = engine::Jobs::GetAccount("Zip", engine::Jobs::Patience::Yield());
+    return account;
+}
+
+// `report`, with the work counted from now until the report runs on the main thread.
+template <class T>
+Callback<T> CountedUntilReported(Callback<T> report) {
+    auto busy = std::make_shared<engine::Jobs::Busy>(ZipWork());
+    return Callback<T>([busy, report](T value) {
+        busy->End();
+        report.Invoke(std::move(value));
+    });
+}
 } // namespace
 
-std::size_t Zip::WorkInFlight() { return g_inFlight.load(); }
+std::size_t Zip::WorkInFlight() { return ZipWork().InFlight(); }
 
 void Zip::GetZipFileInfo(const std::string& zipJsonFile, Callback<ZipFileListPtr> reportList) {
-    g_inFlight.fetch_add(1);
-    Callback<ZipFileListPtr> call([reportList](ZipFileListPtr list) {
-        g_inFlight.fetch_sub(1);
-        reportList.Invoke(std::move(list));
-    });
+    Callback<ZipFileListPtr> call = CountedUntilReported(std::move(reportList));
     auto request = engine::WebRequest::Get(zipJsonFile);
     if (!request) {
         Debug::LogError(zipJsonFile + " not exists");
@@ -187,12 +198,7 @@ void Zip::UnZipFiles(ZipFileListPtr zipListInfo, Callback<float> updateCall, Cal
 
 void Zip::UnzipStreamingAsset(const std::string& zipFileName, const std::string& targetPath,
                               Callback<float> updateCall, Callback<std::string> reportEnd) {
-    // Counted from the start of the read until the end report runs on the main thread.
-    g_inFlight.fetch_add(1);
-    Callback<std::string> endCall([reportEnd](const std::string& message) {
-        g_inFlight.fetch_sub(1);
-        reportEnd.Invoke(message);
-    });
+    Callback<std::string> endCall = CountedUntilReported(std::move(reportEnd));
     std::string url = UpdatePaths::ConvertToStreamingURL(zipFileName);
     Debug::Log("zipPath:" + url);
     auto request = engine::WebRequest::Get(url);
@@ -209,9 +215,11 @@ void Zip::UnzipStreamingAsset(const std::string& zipFileName, const std::string&
         }
         auto bytes = std::make_shared<const std::vector<std::uint8_t>>(request->TakeData());
         Debug::Log("UnzipStreamingAsset_alreadyAlloczipPath:" + url);
-        std::thread([bytes, targetPath, updateCall, endCall]() mutable {
+        // A thread of its own per archive (UnZipFiles keeps at most maxThread of them going),
+        // counted in "Zip" by the end report.
+        engine::Jobs::Spawn("unzip", [bytes, targetPath, updateCall, endCall]() mutable {
             UnZip(std::move(bytes), targetPath, std::move(updateCall), std::move(endCall));
-        }).detach();
+        });
     });
 }
 

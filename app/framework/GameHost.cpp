@@ -2,7 +2,6 @@
 
 #include "app/framework/FrameworkSetup.h"
 #include "core/LuaConst.h"
-#include "core/MainThreadActionQueue.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
@@ -11,7 +10,6 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugRenderer.h"
-#include "engine/time/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 
@@ -196,11 +194,8 @@ int RunGame(const HostOptions& options) {
     SetupFramework();
 
     engine::FrameDriver::SetTimeMode(options.realtime ? engine::TimeMode::Realtime : engine::TimeMode::Simulated);
-    // Simulated frames take microseconds, so they would outrun the file reads, unpacking and
-    // transfers of the worker threads by hundreds of frames. While workers have handed work
-    // (or a poll for it) to the main thread, each simulated frame gives them a little real time.
-    const engine::ScopedBackgroundWork handedOver("MainThreadActionQueue", [] { return MainThreadActionQueue::Count(); },
-                                                  engine::BackgroundWork::Patience::Yield());
+    // Simulated frames wait for background work through the jobs service's accounts (work
+    // handed to the main thread among them), so the host registers nothing here.
     RegisterScenes(game);
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,

@@ -1,16 +1,13 @@
 #include "engine/assets/AsyncAssetQueue.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/log/Debug.h"
-#include "engine/time/BackgroundWork.h"
+#include "engine/jobs/Jobs.h"
 #include "engine/time/FrameDriver.h"
 
 namespace engine {
@@ -26,35 +23,31 @@ struct Job {
 
 class Pool {
 public:
-    Pool() {
-        // Simulated time runs far ahead of real reads: each simulated frame waits (up to 2 s)
-        // for the reads in flight, so it sees them done and runs give the same frames every time.
-        BackgroundWork::Register(
-            kProbe, [this] { return Busy(); }, BackgroundWork::Patience::UntilIdle(std::chrono::seconds(2)));
-    }
     ~Pool() {
-        BackgroundWork::Unregister(kProbe);
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
+        // Work still running owns its data, but reports to this pool: it ends first.
+        Reads().WaitIdle();
     }
 
     void Submit(std::shared_ptr<Job> job) {
         EnsureHook();
-        std::lock_guard lock(mutex_);
-        job->epoch = epoch_;
-        jobs_.push_back(job);
-        if (job->work) {
-            queue_.push_back(job);
-            ++busy_;
-            if (threads_.size() < kThreads) threads_.emplace_back([this] { Run(); });
-            wake_.notify_one();
-        } else {
-            job->finished = true;
+        {
+            std::lock_guard lock(mutex_);
+            job->epoch = epoch_;
+            jobs_.push_back(job);
+            if (!job->work) {
+                job->finished = true;
+                return;
+            }
         }
+        Jobs::Submit(Reads(), [this, job] {
+            try {
+                job->work();
+            } catch (const std::exception& e) {
+                Debug::LogException(e);
+            }
+            std::lock_guard lock(mutex_);
+            job->finished = true;
+        });
     }
 
     void Dispatch() {
@@ -81,14 +74,7 @@ public:
         }
     }
 
-    void WaitIdle() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return busy_ == 0; });
-    }
-    std::size_t Busy() {
-        std::lock_guard lock(mutex_);
-        return busy_;
-    }
+    void WaitIdle() { Reads().WaitIdle(); }
 
     std::size_t Pending() {
         std::lock_guard lock(mutex_);
@@ -103,8 +89,14 @@ public:
     }
 
 private:
-    static constexpr std::size_t kThreads = 4;
-    static constexpr const char* kProbe = "AsyncAssetQueue";
+    // Reads run on the jobs service's pool. Simulated time runs far ahead of real reads: each
+    // simulated frame waits (up to 2 s) for the reads in flight, so it sees them done and runs
+    // give the same frames every time.
+    static Jobs::Account& Reads() {
+        static Jobs::Account& account =
+            Jobs::GetAccount("AsyncAssetQueue", Jobs::Patience::UntilIdle(std::chrono::seconds(2)));
+        return account;
+    }
 
     void EnsureHook() {
         // Re-added on every submission: a driver reset forgets its hooks.
@@ -113,41 +105,9 @@ private:
         FrameDriver::beforeFrame.Add([] { AsyncAssetQueue::Dispatch(); }, key);
     }
 
-    void Run() {
-        for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (stop_ && queue_.empty()) return;
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            try {
-                job->work();
-            } catch (const std::exception& e) {
-                Debug::LogException(e);
-            }
-            bool drained = false;
-            {
-                std::lock_guard lock(mutex_);
-                job->finished = true;
-                drained = --busy_ == 0;
-                if (drained) idle_.notify_all();
-            }
-            // Outside our lock: a waiting frame calls Busy(), which takes it.
-            if (drained) BackgroundWork::Notify();
-        }
-    }
-
     std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::shared_ptr<Job>> queue_;
     std::list<std::shared_ptr<Job>> jobs_;
-    std::vector<std::thread> threads_;
-    std::size_t busy_ = 0;
     std::uint64_t epoch_ = 0;
-    bool stop_ = false;
 };
 
 Pool& GetPool() {

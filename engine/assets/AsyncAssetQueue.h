@@ -1,6 +1,6 @@
 #pragma once
-// The asset layer's worker threads. Work runs on a worker; its completion runs on the main
-// thread at the start of a later frame (FrameDriver::beforeFrame), never inside the call that
+// The asset layer's background reads. Work runs on a worker of the jobs service's pool; its
+// completion runs on the main thread at the start of a later frame (FrameDriver::beforeFrame), never inside the call that
 // submitted it, so callers see the usual engines' order: request now, result next frame or later.
 // Before a simulated frame the driver waits, up to 2 s, until no work is in flight (the
 // "AsyncAssetQueue" probe of BackgroundWork), so a read submitted in one frame completes in the next.

@@ -10,7 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/log/Debug.h"
-#include "engine/time/BackgroundWork.h"
+#include "engine/jobs/BackgroundWork.h"
 #include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 

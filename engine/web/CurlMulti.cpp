@@ -30,20 +30,25 @@ CurlMulti& CurlMulti::Instance() {
 CurlMulti::CurlMulti() {
     CurlGlobalInit();
     multi_ = curl_multi_init();
-    thread_ = std::thread([this] { Run(); });
+    EnsureThread();
 }
 
 CurlMulti::~CurlMulti() {
     {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
+        std::lock_guard lock(threadMutex_);
+        thread_.Stop();
     }
-    curl_multi_wakeup(multi_);
-    if (thread_.joinable()) thread_.join();
     curl_multi_cleanup(multi_);
 }
 
+void CurlMulti::EnsureThread() {
+    std::lock_guard lock(threadMutex_);
+    if (thread_.running()) return;
+    thread_ = Jobs::StartThread("curl-multi", [this](std::stop_token stop) { Run(stop); });
+}
+
 void CurlMulti::Add(CURL* easy, Done done) {
+    EnsureThread();
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back({easy, std::move(done)});
@@ -57,12 +62,12 @@ std::size_t CurlMulti::Pending() const {
     return pending_;
 }
 
-void CurlMulti::Run() {
-    for (;;) {
+void CurlMulti::Run(const std::stop_token& stop) {
+    std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi_); });
+    while (!stop.stop_requested()) {
         std::vector<Item> fresh;
         {
             std::lock_guard lock(mutex_);
-            if (stop_) break;
             fresh.swap(incoming_);
         }
         for (Item& item : fresh) {
@@ -105,8 +110,9 @@ void CurlMulti::Run() {
         curl_multi_remove_handle(multi_, item.easy);
         curl_easy_cleanup(item.easy);
     }
-    running_.clear();
     std::lock_guard lock(mutex_);
+    pending_ -= std::min(pending_, running_.size() + incoming_.size());
+    running_.clear();
     for (Item& item : incoming_) curl_easy_cleanup(item.easy);
     incoming_.clear();
 }

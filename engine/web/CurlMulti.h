@@ -1,13 +1,15 @@
 #pragma once
-// One libcurl multi handle driven by one background thread, shared by every asynchronous
-// HTTP transfer of the process (web requests, update downloads, asynchronous posts).
+// One libcurl multi handle driven by one dedicated thread of the jobs service ("curl-multi"),
+// shared by every asynchronous HTTP transfer of the process (web requests, update downloads,
+// asynchronous posts).
 #include <curl/curl.h>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "engine/jobs/Jobs.h"
 
 namespace engine {
 
@@ -38,7 +40,9 @@ public:
 
 private:
     CurlMulti();
-    void Run();
+    void Run(const std::stop_token& stop);
+    // Starts the driver thread unless it runs (it starts again after a jobs shutdown).
+    void EnsureThread();
 
     struct Item {
         CURL* easy;
@@ -49,8 +53,8 @@ private:
     std::vector<Item> incoming_;
     std::vector<Item> running_;  // driver thread only
     std::size_t pending_ = 0;    // guarded by mutex_
-    bool stop_ = false;          // guarded by mutex_
-    std::thread thread_;
+    std::mutex threadMutex_;
+    Jobs::Thread thread_;        // guarded by threadMutex_
 };
 
 } // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/web/WebRequest.h"
 
+#include "engine/jobs/Jobs.h"
 #include "engine/web/CurlMulti.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace engine {
 
@@ -135,7 +135,9 @@ void WebRequest::SendWebRequest() {
     if (sent_) return;
     sent_ = true;
     if (isFile_) {
-        std::thread(ReadFile, state_, filePath_).detach();
+        // A short job: simulated frames give it real time while it is in flight.
+        static Jobs::Account& reads = Jobs::GetAccount("WebRequest", Jobs::Patience::Yield());
+        Jobs::Submit(reads, [state = state_, path = filePath_] { ReadFile(state, path); });
         return;
     }
     CurlGlobalInit();

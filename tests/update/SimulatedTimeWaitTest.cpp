@@ -1,6 +1,6 @@
-#include "update/SimulatedTimeWait.h"
+#include "engine/jobs/Jobs.h"
 
-#include "engine/time/BackgroundWork.h"
+#include "engine/jobs/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 #include "tests/update/UpdateTestUtil.h"
 #include "update/Zip.h"
@@ -15,7 +15,6 @@ TEST(SimulatedTimeWait, FramesGiveRealTimeWhileWorkIsInFlight) {
     engine::FrameDriver::Reset();
     MainThreadActionQueue::Clear();
     engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
-    InstallSimulatedTimeWait();
     bool listed = false;
     // A list that takes 300 ms of real time to arrive.
     Zip::GetZipFileInfo(peer.Url("/sleep/300"), Callback<Zip::ZipFileListPtr>([&](Zip::ZipFileListPtr) { listed = true; }));

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/log/Debug.h"
-#include "engine/time/BackgroundWork.h"
+#include "engine/jobs/BackgroundWork.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 

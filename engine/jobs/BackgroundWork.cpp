@@ -1,4 +1,4 @@
-#include "engine/time/BackgroundWork.h"
+#include "engine/jobs/BackgroundWork.h"
 
 #include <algorithm>
 #include <atomic>
