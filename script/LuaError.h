@@ -46,6 +46,10 @@ public:
 
     // Pops the value on top of L's stack into a new reference.
     static std::shared_ptr<RegistryRef> FromTop(lua_State* L);
+    // The one way references are made: the last copy let go on a worker thread does not touch
+    // the registry there; the reference is handed to the main-thread mailbox, which releases
+    // it on the main thread (when the action runs, or is dropped).
+    static std::shared_ptr<RegistryRef> Make(std::shared_ptr<StateLink> link, int ref);
 
     lua_State* L() const { return link_ ? link_->L : nullptr; }
     int ref() const { return ref_; }

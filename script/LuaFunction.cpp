@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/jobs/Jobs.h"
+#include "engine/jobs/MainThread.h"
 #include "script/LuaTable.h"
 #include "script/Runtime.h"
 
@@ -22,7 +24,17 @@ std::shared_ptr<RegistryRef> RegistryRef::FromTop(lua_State* L) {
         return nullptr;
     }
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    return std::make_shared<RegistryRef>(std::move(link), ref);
+    return Make(std::move(link), ref);
+}
+
+std::shared_ptr<RegistryRef> RegistryRef::Make(std::shared_ptr<StateLink> link, int ref) {
+    return std::shared_ptr<RegistryRef>(new RegistryRef(std::move(link), ref), [](RegistryRef* r) {
+        if (engine::IsMainThread()) {
+            delete r;
+            return;
+        }
+        engine::Jobs::MainThread().Post([keep = std::shared_ptr<RegistryRef>(r)] {});
+    });
 }
 
 }  // namespace detail
@@ -41,7 +53,7 @@ LuaFunction::LuaFunction(lua_State* L, int idx) {
         }
     }
     lua_pushvalue(L, idx);
-    ref_ = std::make_shared<detail::RegistryRef>(link, luaL_ref(L, LUA_REGISTRYINDEX));
+    ref_ = detail::RegistryRef::Make(link, luaL_ref(L, LUA_REGISTRYINDEX));
     if (link->delegates.size() >= link->pruneAt) {
         std::erase_if(link->delegates, [](const auto& entry) { return entry.second.expired(); });
         link->pruneAt = std::max<std::size_t>(256, 2 * link->delegates.size());

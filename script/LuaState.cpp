@@ -1,5 +1,7 @@
 #include "script/LuaState.h"
 
+#include "engine/jobs/MainThread.h"
+
 #include <string>
 #include <string_view>
 
@@ -111,6 +113,7 @@ bool OpenModules(lua_State* L, bool openSocket) {
 LuaState::LuaState() : LuaState(Options{}) {}
 
 LuaState::LuaState(const Options& options) {
+    ENGINE_ASSERT_MAIN_THREAD();
     L_ = luaL_newstate();
     if (!L_) throw LuaError("cannot create a Lua state (out of memory)");
     luaL_openlibs(L_);
@@ -136,6 +139,7 @@ LuaState::LuaState(const Options& options) {
 }
 
 LuaState::~LuaState() {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Handles kept by C++ see the state as gone from here on; the collector below still
     // releases what Lua owned.
     link_->L = nullptr;
@@ -151,6 +155,7 @@ LuaState* LuaState::From(lua_State* L) {
 }
 
 void LuaState::AddSearchPath(const std::string& dir) {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::string base = dir;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     lua_getglobal(L_, "package");
@@ -186,16 +191,19 @@ void RunChunk(lua_State* L, int handlerRef, Load load, const std::string& name) 
 }  // namespace
 
 void LuaState::DoFile(const std::string& path) {
+    ENGINE_ASSERT_MAIN_THREAD();
     RunChunk(L_, link_->tracebackRef, [&] { return luaL_loadfile(L_, path.c_str()); }, path);
 }
 
 void LuaState::DoString(std::string_view code, const std::string& chunkName) {
+    ENGINE_ASSERT_MAIN_THREAD();
     RunChunk(
         L_, link_->tracebackRef, [&] { return luaL_loadbuffer(L_, code.data(), code.size(), chunkName.c_str()); },
         chunkName);
 }
 
 LuaFunction LuaState::FindFunction(std::string_view dottedName) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     // Raw lookups: hooks are plain fields, and a table whose __index raises (a "strict"
     // global table) must not turn a missing hook into an error.
     const int top = lua_gettop(L_);

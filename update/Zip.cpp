@@ -253,14 +253,10 @@ bool CrossesSymlink(const std::string& root, const std::string& relative) {
 
 } // namespace
 
-std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float> updateCallback,
-                       Callback<std::string> endCallback) {
-    std::vector<std::string> errors;
-    {
-        std::lock_guard lock(fileCreateLocker);
-        std::error_code ec;
-        fs::create_directories(targetFold, ec);
-    }
+namespace {
+
+// The archive held in memory, opened for reading; null (with `errors` told why) when it is not one.
+zip_t* OpenArchive(const Zip::Bytes& data, std::vector<std::string>& errors) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* za = nullptr;
@@ -273,124 +269,155 @@ std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float
     } else {
         zip_error_set(&error, ZIP_ER_NOZIP, 0);
     }
-    if (!za) {
-        errors.push_back(zip_error_strerror(&error));
-    } else {
+    if (!za) errors.push_back(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return za;
+}
+
+// Whether the entry may be written under `targetFold`; makes its folders. Refusals are logged
+// and added to `errors`. `file` is the entry's file name (empty for a folder entry).
+bool PrepareEntry(zip_t* za, zip_uint64_t index, const std::string& targetFold, const std::string& name,
+                  std::string& file, std::vector<std::string>& errors) {
+    if (!Zip::IsSafeEntryName(name)) {
+        Debug::LogError("Unzip refused entry outside the target folder: " + name);
+        errors.push_back("refused entry " + name);
+        return false;
+    }
+    if (IsSymlinkEntry(za, index)) {
+        Debug::LogError("Unzip refused symbolic link entry: " + name);
+        errors.push_back("refused entry " + name);
+        return false;
+    }
+    std::size_t slash = name.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    file = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (CrossesSymlink(targetFold, dir.empty() ? "" : dir)) {
+        Debug::LogError("Unzip refused entry through a symbolic link: " + name);
+        errors.push_back("refused entry " + name);
+        return false;
+    }
+    if (!dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(targetFold + dir, ec);
+        if (ec) {
+            errors.push_back("cannot create " + targetFold + dir + ": " + ec.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the entry's bytes to `target`, a fresh file. False (with the reason in `errors`, and
+// no file left behind) when it cannot.
+bool WriteEntry(zip_t* za, zip_uint64_t index, const std::string& name, const std::string& target,
+                std::vector<char>& buffer, std::vector<std::string>& errors) {
+    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    if (!zf) {
+        errors.push_back(name + ": " + zip_strerror(za));
+        return false;
+    }
+    // A fresh file rather than a truncated one: never writes through a hard link that an
+    // earlier file left there, and truncating is slow on some file systems.
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+        errors.push_back("cannot replace " + target + ": " + std::strerror(errno));
+        zip_fclose(zf);
+        return false;
+    }
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        errors.push_back("cannot write " + target + ": " + std::strerror(errno));
+        zip_fclose(zf);
+        return false;
+    }
+    bool ok = true;
+    zip_int64_t n;
+    while ((n = zip_fread(zf, buffer.data(), buffer.size())) > 0) {
+        const char* p = buffer.data();
+        zip_int64_t left = n;
+        while (left > 0) {
+            ssize_t w = ::write(fd, p, static_cast<std::size_t>(left));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                errors.push_back("cannot write " + target + ": " + std::strerror(errno));
+                ok = false;
+                break;
+            }
+            p += w;
+            left -= w;
+        }
+        if (!ok) break;
+    }
+    if (ok && n < 0) {
+        errors.push_back(name + ": " + zip_file_strerror(zf));
+        ok = false;
+    }
+    zip_fclose(zf);
+    ::close(fd);
+    if (!ok) {
+        // A damaged entry must not be left behind looking like a good file.
+        std::error_code ec;
+        fs::remove(target, ec);
+    }
+    return ok;
+}
+
+// Adds `bytes` to the run's unpacked sum and shows the progress on the main thread.
+void ReportProgress(std::int64_t bytes, const Callback<float>& updateCallback) {
+    float progress = 0.0f;
+    {
+        std::lock_guard lock(Zip::unzipLocker);
+        Zip::decompressCurrentSize += bytes;
+        progress = Zip::decompressAllSize > 0
+                       ? static_cast<float>(Zip::decompressCurrentSize) / static_cast<float>(Zip::decompressAllSize)
+                       : 1.0f;
+    }
+    // Queued outside the sum's lock (the queue is not ours to nest), so two workers can queue
+    // their values out of order; the main thread shows the highest value so far, so the bar
+    // never moves back and ends at the last sum.
+    if (updateCallback)
+        MainThreadActionQueue::Add([updateCallback, progress] {
+            g_shownProgress = std::max(g_shownProgress, progress);
+            updateCallback.Invoke(g_shownProgress);
+        });
+}
+
+// The result text: success, or the first error followed by the others.
+std::string ResultText(const std::vector<std::string>& errors) {
+    if (errors.empty()) return "Unzip succeed!";
+    std::string result = "Unzip exception :" + errors.front();
+    for (std::size_t i = 1; i < errors.size(); ++i) result += "; " + errors[i];
+    return result;
+}
+
+} // namespace
+
+std::string Zip::UnZip(Bytes data, const std::string& targetFold, Callback<float> updateCallback,
+                       Callback<std::string> endCallback) {
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(fileCreateLocker);
+        std::error_code ec;
+        fs::create_directories(targetFold, ec);
+    }
+    if (zip_t* za = OpenArchive(data, errors)) {
         std::vector<char> buffer(20480);
         const zip_int64_t entries = zip_get_num_entries(za, 0);
         for (zip_int64_t i = 0; i < entries; ++i) {
             const auto index = static_cast<zip_uint64_t>(i);
             const char* rawName = zip_get_name(za, index, ZIP_FL_ENC_RAW);
             if (!rawName) continue;
-            std::string name = rawName;
-            if (!IsSafeEntryName(name)) {
-                Debug::LogError("Unzip refused entry outside the target folder: " + name);
-                errors.push_back("refused entry " + name);
-                continue;
-            }
-            if (IsSymlinkEntry(za, index)) {
-                Debug::LogError("Unzip refused symbolic link entry: " + name);
-                errors.push_back("refused entry " + name);
-                continue;
-            }
-            std::size_t slash = name.rfind('/');
-            std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-            std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-            if (CrossesSymlink(targetFold, dir.empty() ? "" : dir)) {
-                Debug::LogError("Unzip refused entry through a symbolic link: " + name);
-                errors.push_back("refused entry " + name);
-                continue;
-            }
-            if (!dir.empty()) {
-                std::error_code ec;
-                fs::create_directories(targetFold + dir, ec);
-                if (ec) {
-                    errors.push_back("cannot create " + targetFold + dir + ": " + ec.message());
-                    continue;
-                }
-            }
-            if (file.empty()) continue;
+            const std::string name = rawName;
+            std::string file;
+            if (!PrepareEntry(za, index, targetFold, name, file, errors) || file.empty()) continue;
             zip_stat_t st;
             zip_stat_init(&st);
             zip_stat_index(za, index, 0, &st);
-            std::string target = targetFold + name;
-            zip_file_t* zf = zip_fopen_index(za, index, 0);
-            if (!zf) {
-                errors.push_back(name + ": " + zip_strerror(za));
-                continue;
-            }
-            // A fresh file rather than a truncated one: never writes through a hard link that an
-            // earlier file left there, and truncating is slow on some file systems.
-            if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
-                errors.push_back("cannot replace " + target + ": " + std::strerror(errno));
-                zip_fclose(zf);
-                continue;
-            }
-            int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                errors.push_back("cannot write " + target + ": " + std::strerror(errno));
-                zip_fclose(zf);
-                continue;
-            }
-            bool ok = true;
-            zip_int64_t n;
-            while ((n = zip_fread(zf, buffer.data(), buffer.size())) > 0) {
-                const char* p = buffer.data();
-                zip_int64_t left = n;
-                while (left > 0) {
-                    ssize_t w = ::write(fd, p, static_cast<std::size_t>(left));
-                    if (w < 0) {
-                        if (errno == EINTR) continue;
-                        errors.push_back("cannot write " + target + ": " + std::strerror(errno));
-                        ok = false;
-                        break;
-                    }
-                    p += w;
-                    left -= w;
-                }
-                if (!ok) break;
-            }
-            if (ok && n < 0) {
-                errors.push_back(name + ": " + zip_file_strerror(zf));
-                ok = false;
-            }
-            zip_fclose(zf);
-            ::close(fd);
-            if (!ok) {
-                // A damaged entry must not be left behind looking like a good file.
-                std::error_code ec;
-                fs::remove(target, ec);
-                continue;
-            }
-            float progress = 0.0f;
-            {
-                std::lock_guard lock(unzipLocker);
-                decompressCurrentSize += static_cast<std::int64_t>(st.size);
-                progress = decompressAllSize > 0
-                               ? static_cast<float>(decompressCurrentSize) / static_cast<float>(decompressAllSize)
-                               : 1.0f;
-            }
-            // Queued outside the sum's lock: the main thread holds the queue's lock while it runs
-            // actions, and an action may start unpacking, which takes the sum's lock. Two workers
-            // can therefore queue their values out of order; the main thread shows the highest
-            // value so far, so the bar never moves back and ends at the last sum.
-            if (updateCallback)
-                MainThreadActionQueue::Add([updateCallback, progress] {
-                    g_shownProgress = std::max(g_shownProgress, progress);
-                    updateCallback.Invoke(g_shownProgress);
-                });
+            if (!WriteEntry(za, index, name, targetFold + name, buffer, errors)) continue;
+            ReportProgress(static_cast<std::int64_t>(st.size), updateCallback);
         }
         zip_discard(za);  // read-only: nothing to write back
     }
-    zip_error_fini(&error);
-
-    std::string result;
-    if (errors.empty()) {
-        result = "Unzip succeed!";
-    } else {
-        result = "Unzip exception :" + errors.front();
-        for (std::size_t i = 1; i < errors.size(); ++i) result += "; " + errors[i];
-    }
+    const std::string result = ResultText(errors);
     // The callbacks leave this thread inside the last action, so that whatever they hold
     // (script functions among them) is released on the main thread.
     MainThreadActionQueue::Add([result, updateCallback = std::move(updateCallback),

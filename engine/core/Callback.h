@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/jobs/MainThread.h"
+
 namespace engine {
 
 // Identity of one entry. Entries made from the same Lua function share an identity (the
@@ -43,6 +45,7 @@ public:
 
     // Appends every entry of `other` (a chain combined with a chain, as delegates do).
     void Add(const Callback& other) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (other.empty()) return;
         auto next = Copy();
         next.insert(next.end(), other.entries_->begin(), other.entries_->end());
@@ -57,6 +60,7 @@ public:
         for (const Entry& e : *other.entries_) Remove(e.key);
     }
     bool Remove(const CallbackKey& key) {
+        ENGINE_ASSERT_MAIN_THREAD();
         if (empty()) return false;
         const auto& cur = *entries_;
         for (std::size_t i = cur.size(); i-- > 0;) {
@@ -80,6 +84,7 @@ public:
 
     // Runs the entries in order over a snapshot of the chain.
     void Invoke(Args... args) const {
+        ENGINE_ASSERT_MAIN_THREAD();
         auto snapshot = entries_;
         if (!snapshot) return;
         for (const Entry& e : *snapshot) e.function(args...);

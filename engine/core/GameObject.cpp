@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/jobs/MainThread.h"
+
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneData.h"
 #include "engine/core/SceneManager.h"
@@ -26,6 +28,7 @@ GameObject::~GameObject() {
 }
 
 Ref<GameObject> GameObject::Create(std::string name, Transform* parent, const TypeInfo* transformType) {
+    ENGINE_ASSERT_MAIN_THREAD();
     GameObject* go = Lifecycle::NewObject(std::move(name), transformType);
     if (parent) {
         Lifecycle::PlaceUnder(go, parent);
@@ -44,6 +47,7 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetActive(bool active) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     Lifecycle::RefreshActivation(this);
@@ -62,6 +66,7 @@ GameObject* GameObject::ParentObject() const {
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!type.IsComponent() || !type.factory()) {
         Debug::LogError("Cannot add component of type \"" + type.name() + "\" to \"" + name() +
                         "\": it is not a component type that can be created.");
@@ -126,6 +131,7 @@ Component* GameObject::AddComponent(std::string_view typeName) {
 }
 
 Component* GameObject::GetComponent(const TypeInfo& type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (const auto& c : components_)
         if (c->componentType().IsA(type)) return c.get();
     return nullptr;
@@ -137,6 +143,7 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 }
 
 std::vector<Component*> GameObject::GetComponents(const TypeInfo& type) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<Component*> out;
     for (const auto& c : components_)
         if (c->componentType().IsA(type)) out.push_back(c.get());
@@ -144,6 +151,7 @@ std::vector<Component*> GameObject::GetComponents(const TypeInfo& type) const {
 }
 
 Component* GameObject::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     Component* found = nullptr;
     VisitTree(includeInactive, [&](const GameObject& go) {
         found = go.GetComponent(type);
@@ -153,6 +161,7 @@ Component* GameObject::GetComponentInChildren(const TypeInfo& type, bool include
 }
 
 std::vector<Component*> GameObject::GetComponentsInChildren(const TypeInfo& type, bool includeInactive) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     std::vector<Component*> out;
     VisitTree(includeInactive, [&](const GameObject& go) {
         for (const auto& c : go.components_)
@@ -163,6 +172,7 @@ std::vector<Component*> GameObject::GetComponentsInChildren(const TypeInfo& type
 }
 
 Component* GameObject::GetComponentInParent(const TypeInfo& type, bool includeInactive) const {
+    ENGINE_ASSERT_MAIN_THREAD();
     for (const GameObject* go = this; go; go = go->ParentObject())
         if (includeInactive || go->activeInHierarchy_)
             if (Component* c = go->GetComponent(type)) return c;

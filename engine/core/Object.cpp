@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include "engine/jobs/MainThread.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/SceneData.h"
@@ -57,6 +59,7 @@ const TypeInfo& Object::GetTypeInfo() const { return StaticType(); }
 bool Object::IsA(const TypeInfo& type) const { return GetTypeInfo().IsA(type); }
 
 void Object::Destroy(Object* object, float delay) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object) return;
     if (dynamic_cast<GameObject*>(object) || dynamic_cast<Component*>(object)) {
         Lifecycle::QueueDestroy(object, delay);
@@ -66,6 +69,7 @@ void Object::Destroy(Object* object, float delay) {
 }
 
 void Object::DestroyImmediate(Object* object) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (!object) return;
     if (dynamic_cast<GameObject*>(object) || dynamic_cast<Component*>(object)) {
         Lifecycle::DestroyImmediate(object);
@@ -101,6 +105,7 @@ Ref<GameObject> InstantiateUnder(GameObject* source, Transform* parent, bool ins
 } // namespace
 
 Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* parent, bool instantiateInWorldSpace) {
+    ENGINE_ASSERT_MAIN_THREAD();
     GameObject* source = original.get();
     if (!source) {
         Debug::LogError("The Object you want to instantiate is null.");
@@ -111,6 +116,7 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, Transform* 
 
 Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vector3& position, const Quaternion& rotation,
                                     Transform* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     GameObject* source = original.get();
     if (!source) {
         Debug::LogError("The Object you want to instantiate is null.");
@@ -132,6 +138,7 @@ Ref<GameObject> Object::Instantiate(const Ref<GameObject>& original, const Vecto
 }
 
 Ref<Component> Object::Instantiate(const Ref<Component>& original, Transform* parent) {
+    ENGINE_ASSERT_MAIN_THREAD();
     Component* source = original.get();
     if (!source) {
         Debug::LogError("The Object you want to instantiate is null.");

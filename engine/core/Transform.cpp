@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include "engine/jobs/MainThread.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -274,6 +276,7 @@ void Transform::Unlink() {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    ENGINE_ASSERT_MAIN_THREAD();
     if (parent == parent_) return;
     GameObject* go = gameObject();
     if (parent && parent->IsChildOf(this)) {
