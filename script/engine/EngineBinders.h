@@ -28,5 +28,9 @@ void BindUI(lua_State* L);
 // engine/assets: AssetBundle and its load operations, AssetBundleManifest, Material and
 // Texture2D.
 void BindAssets(lua_State* L);
+// engine/timeline: PlayableDirector's playback methods (Play, Pause, Resume, Stop, Evaluate,
+// RebuildGraph) beside its described members, TimelineAsset, and the PlayState,
+// DirectorWrapMode and DirectorUpdateMode enumerations.
+void BindTimeline(lua_State* L);
 
 }  // namespace script

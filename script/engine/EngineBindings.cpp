@@ -15,6 +15,7 @@ void BindEngine(lua_State* L) {
     BindTweens(L);
     BindUI(L);
     BindAssets(L);
+    BindTimeline(L);
 }
 
 }  // namespace script
