@@ -4,6 +4,7 @@
 
 #include "core/CoreBindings.h"
 #include "core/GameHelperUtilityBindings.h"
+#include "engine/timeline/StandardTracks.h"
 #include "resources/ResourcesBindings.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
@@ -14,6 +15,8 @@ namespace {
 class ResourceHelperScriptTest : public BundleTest {
 protected:
     void WriteContent(const fs::path& content) override {
+        // The demo's content holds timelines and a director: the game registers their types.
+        engine::RegisterTimelineTypes();
         const fs::path demo = fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content";
         fs::create_directories(content);
         fs::copy(demo / "Assets", content / "Assets", fs::copy_options::recursive);
