@@ -75,47 +75,50 @@ void ResourceNode::RecordArrival(const engine::Ref<ResourceNode>& node, engine::
     else ResourceCache::RemoveBundelRef(bundle->name(), 1);
 }
 
-void ResourceNode::LoadObjectAsync(const std::string& assetName, const Callback<engine::Object*>& callback) {
+// The one path of the node's asynchronous loads. `take` turns the loaded asset into what the
+// caller gets (null refuses it: a scene object load that found no template). The bundle reference
+// the load holds is recorded on the node before the caller hears of the asset, so a callback that
+// gives the load back (RemoveAssetRef) or raises finds it recorded; a refused asset's reference,
+// and that of a node gone meanwhile, goes back to the cache.
+template <class T, class Take>
+void ResourceNode::LoadAsyncOnNode(const std::string& resourcePath, const engine::TypeInfo* type,
+                                   const Callback<T*>& callback, Take take) {
     engine::Ref<ResourceNode> self(this);
-    ResourceHelper::GetInstance()->LoadObjectAsync(
-        assetName, Callback<engine::Object*, engine::AssetBundle*>([self, callback](engine::Object* asset, engine::AssetBundle* bundle) {
+    Callback<engine::Object*, engine::AssetBundle*> arrived(
+        [self, callback, take](engine::Object* asset, engine::AssetBundle* bundle) {
             engine::Ref<engine::AssetBundle> keep(bundle);
-            if (callback) callback.Invoke(asset);
+            T* result = take(asset);
+            if (!result) {
+                if (keep) ResourceCache::RemoveBundelRef(keep->name(), 1);
+                return;
+            }
             RecordArrival(self, keep.get());
-        }));
+            if (callback) callback.Invoke(result);
+        });
+    if (type)
+        ResourceHelper::GetInstance()->LoadAsync(resourcePath, type, arrived);
+    else
+        ResourceHelper::GetInstance()->LoadObjectAsync(resourcePath, arrived);
+}
+
+void ResourceNode::LoadObjectAsync(const std::string& assetName, const Callback<engine::Object*>& callback) {
+    LoadAsyncOnNode(assetName, nullptr, callback, [](engine::Object* asset) { return asset; });
 }
 
 void ResourceNode::LoadSpriteAsync(const std::string& resourcePath, const Callback<engine::Sprite*>& callback) {
-    engine::Ref<ResourceNode> self(this);
-    ResourceHelper::GetInstance()->LoadAsync(
-        resourcePath, &engine::Sprite::StaticType(),
-        Callback<engine::Object*, engine::AssetBundle*>([self, callback](engine::Object* asset, engine::AssetBundle* bundle) {
-            engine::Ref<engine::AssetBundle> keep(bundle);
-            if (callback) callback.Invoke(static_cast<engine::Sprite*>(asset));
-            RecordArrival(self, keep.get());
-        }));
+    LoadAsyncOnNode(resourcePath, &engine::Sprite::StaticType(), callback,
+                    [](engine::Object* asset) { return static_cast<engine::Sprite*>(asset); });
 }
 
 void ResourceNode::LoadTextureAsync(const std::string& resourcePath, const Callback<engine::Texture2D*>& callback) {
-    engine::Ref<ResourceNode> self(this);
-    ResourceHelper::GetInstance()->LoadAsync(
-        resourcePath, &engine::Texture2D::StaticType(),
-        Callback<engine::Object*, engine::AssetBundle*>([self, callback](engine::Object* asset, engine::AssetBundle* bundle) {
-            engine::Ref<engine::AssetBundle> keep(bundle);
-            if (callback) callback.Invoke(static_cast<engine::Texture2D*>(asset));
-            RecordArrival(self, keep.get());
-        }));
+    LoadAsyncOnNode(resourcePath, &engine::Texture2D::StaticType(), callback,
+                    [](engine::Object* asset) { return static_cast<engine::Texture2D*>(asset); });
 }
 
 void ResourceNode::LoadSceneObjectAsync(const std::string& resourcePath, const Callback<engine::GameObject*>& callback) {
-    engine::Ref<ResourceNode> self(this);
-    ResourceHelper::GetInstance()->LoadObjectAsync(
-        resourcePath, Callback<engine::Object*, engine::AssetBundle*>([self, callback](engine::Object* asset, engine::AssetBundle* bundle) {
-            auto* templ = dynamic_cast<engine::GameObject*>(asset);
-            if (!templ) return;
-            engine::Ref<engine::AssetBundle> keep(bundle);
-            engine::Ref<engine::GameObject> instance = engine::Object::Instantiate(engine::Ref<engine::GameObject>(templ));
-            RecordArrival(self, keep.get());
-            if (callback) callback.Invoke(instance.get());
-        }));
+    LoadAsyncOnNode(resourcePath, nullptr, callback, [](engine::Object* asset) -> engine::GameObject* {
+        auto* templ = dynamic_cast<engine::GameObject*>(asset);
+        if (!templ) return nullptr;
+        return engine::Object::Instantiate(engine::Ref<engine::GameObject>(templ)).get();
+    });
 }

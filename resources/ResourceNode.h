@@ -42,5 +42,9 @@ private:
     void Release(bool runCallbacks);
     // An asynchronous load arrived: record it, or give it back when this node is gone.
     static void RecordArrival(const engine::Ref<ResourceNode>& node, engine::AssetBundle* bundle);
+    // The four asynchronous loads above in one (ResourceNode.cpp).
+    template <class T, class Take>
+    void LoadAsyncOnNode(const std::string& resourcePath, const engine::TypeInfo* type, const Callback<T*>& callback,
+                         Take take);
     bool released_ = false;
 };

@@ -164,6 +164,64 @@ TEST_F(ResourceHelperAsyncTest, NodeLoadsRecordOnArrivalAndGiveBackWhenTheNodeIs
     EXPECT_EQ(ResourceCache::GetBundle("data"), nullptr) << "the reference of a node destroyed meanwhile is given back";
 }
 
+// Every asynchronous load of a node takes one path: the bundle reference is on the node by the
+// time the caller hears of the asset.
+TEST_F(ResourceHelperAsyncTest, NodeLoadsAreRecordedBeforeTheCallerHears) {
+    struct Case {
+        const char* kind;
+        const char* path;
+        const char* bundle;
+        void (*load)(ResourceNode*, const std::string&, std::function<void(engine::Object*)>);
+    } cases[] = {
+        {"object", "Assets/Data/table.txt", "data",
+         [](ResourceNode* n, const std::string& p, std::function<void(engine::Object*)> f) {
+             n->LoadObjectAsync(p, Callback<engine::Object*>([f](engine::Object* o) { f(o); }));
+         }},
+        {"sprite", "Assets/UI/icons.png", "ui",
+         [](ResourceNode* n, const std::string& p, std::function<void(engine::Object*)> f) {
+             n->LoadSpriteAsync(p, Callback<engine::Sprite*>([f](engine::Sprite* o) { f(o); }));
+         }},
+        {"texture", "Assets/UI/icons.png", "ui",
+         [](ResourceNode* n, const std::string& p, std::function<void(engine::Object*)> f) {
+             n->LoadTextureAsync(p, Callback<engine::Texture2D*>([f](engine::Texture2D* o) { f(o); }));
+         }},
+        {"scene object", "Assets/Units/B.prefab", "units/b",
+         [](ResourceNode* n, const std::string& p, std::function<void(engine::Object*)> f) {
+             n->LoadSceneObjectAsync(p, Callback<engine::GameObject*>([f](engine::GameObject* o) { f(o); }));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto holder = engine::GameObject::Create("Holder");
+        auto* node = holder->AddComponent<ResourceNode>();
+        engine::Object* got = nullptr;
+        int recordedAtCall = -1;
+        c.load(node, c.path, [&](engine::Object* o) {
+            got = o;
+            auto it = node->refAssets.find(c.bundle);
+            recordedAtCall = it == node->refAssets.end() ? 0 : it->second;
+        });
+        ASSERT_TRUE(FramesUntil([&] { return got != nullptr; }));
+        EXPECT_EQ(recordedAtCall, 1);
+        EXPECT_EQ(Count(c.bundle), 1);
+        engine::Object::DestroyImmediate(holder.get());
+        EXPECT_EQ(ResourceCache::GetBundle(c.bundle), nullptr) << "the node gave its reference back";
+    }
+}
+
+// A scene-object load that finds no template calls nobody and gives its reference back.
+TEST_F(ResourceHelperAsyncTest, NodeSceneObjectLoadOfANonTemplateGivesItsReferenceBack) {
+    auto holder = engine::GameObject::Create("Holder");
+    auto* node = holder->AddComponent<ResourceNode>();
+    bool called = false;
+    node->LoadSceneObjectAsync("Assets/UI/icons.png", Callback<engine::GameObject*>([&](engine::GameObject*) { called = true; }));
+    engine::Object* witness = nullptr;
+    node->LoadObjectAsync("Assets/UI/icons.png", Callback<engine::Object*>([&](engine::Object* o) { witness = o; }));
+    ASSERT_TRUE(FramesUntil([&] { return witness != nullptr && Count("ui") == 1; })) << "ui held " << Count("ui");
+    EXPECT_FALSE(called);
+    EXPECT_EQ(node->refAssets.at("ui"), 1);
+}
+
 TEST_F(ResourceHelperAsyncTest, EditorModeNeverCallsBack) {
     main->useReleaseResource = false;
     bool called = false;
