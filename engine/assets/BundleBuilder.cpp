@@ -109,227 +109,268 @@ bool ValidSpriteSheet(const nlohmann::json& j, const DecodedImage& image, std::s
     return true;
 }
 
-} // namespace
+// One run of the builder, section by section; each section adds its problems to the report.
+class BundleBuild {
+public:
+    BundleBuild(const std::string& contentDir, const std::string& outDir)
+        : root_(contentDir), out_(outDir), configPath_(root_ / "bundles.json") {}
 
-bool MatchAssetGlob(const std::string& pattern, const std::string& path) { return GlobAt(pattern, 0, path, 0); }
-
-BundleBuildReport BuildAssetBundles(const std::string& contentDir, const std::string& outDir) {
-    BundleBuildReport report;
-    auto error = [&](std::string text) { report.errors.push_back(std::move(text)); };
-    const fs::path root(contentDir);
-
-    // bundles.json
-    std::string configText;
-    const fs::path configPath = root / "bundles.json";
-    if (!ReadAll(configPath, configText)) {
-        error(configPath.string() + ": cannot read");
-        return report;
+    BundleBuildReport Run() {
+        if (!ReadConfig()) return std::move(report_);
+        std::vector<std::string> files;
+        if (!ListAssets(files)) return std::move(report_);
+        AssignBundles(files);
+        ReadAndCheck();
+        FindDependencies();
+        if (!report_.errors.empty()) return std::move(report_);
+        WriteBundles();
+        WriteManifest();
+        WriteResourceMap();
+        report_.ok = report_.errors.empty();
+        return std::move(report_);
     }
-    nlohmann::json config = nlohmann::json::parse(configText, nullptr, false);
-    if (config.is_discarded() || !config.is_object() || !config.contains("bundles") || !config["bundles"].is_object()) {
-        error(configPath.string() + ": expected {\"bundles\": {\"name\": [\"Assets/...\"]}}");
-        return report;
-    }
-    std::map<std::string, std::vector<std::string>> globs;  // sorted: output order does not follow the file
-    for (const auto& [name, list] : config["bundles"].items()) {
-        bool okName = !name.empty() && name == Lower(name) && IsSafeEntryName(name) && name != Lower(kManifestBundleName) &&
-                      name != Lower(kResourceMapFileName);
-        if (!okName) {
-            error(configPath.string() + ": bad bundle name \"" + name + "\" (lower case, a relative path, not reserved)");
-            continue;
+
+private:
+    void Error(std::string text) { report_.errors.push_back(std::move(text)); }
+
+    // bundles.json: the bundle names and their globs.
+    bool ReadConfig() {
+        std::string configText;
+        if (!ReadAll(configPath_, configText)) {
+            Error(configPath_.string() + ": cannot read");
+            return false;
         }
-        if (!list.is_array() || std::any_of(list.begin(), list.end(), [](const auto& g) { return !g.is_string(); })) {
-            error(configPath.string() + ": bundle \"" + name + "\" must list glob strings");
-            continue;
+        nlohmann::json config = nlohmann::json::parse(configText, nullptr, false);
+        if (config.is_discarded() || !config.is_object() || !config.contains("bundles") || !config["bundles"].is_object()) {
+            Error(configPath_.string() + ": expected {\"bundles\": {\"name\": [\"Assets/...\"]}}");
+            return false;
         }
-        for (const auto& g : list) globs[name].push_back(g.get<std::string>());
+        for (const auto& [name, list] : config["bundles"].items()) {
+            bool okName = !name.empty() && name == Lower(name) && IsSafeEntryName(name) && name != Lower(kManifestBundleName) &&
+                          name != Lower(kResourceMapFileName);
+            if (!okName) {
+                Error(configPath_.string() + ": bad bundle name \"" + name + "\" (lower case, a relative path, not reserved)");
+                continue;
+            }
+            if (!list.is_array() || std::any_of(list.begin(), list.end(), [](const auto& g) { return !g.is_string(); })) {
+                Error(configPath_.string() + ": bundle \"" + name + "\" must list glob strings");
+                continue;
+            }
+            for (const auto& g : list) globs_[name].push_back(g.get<std::string>());
+        }
+        for (const auto& [a, _] : globs_)
+            for (const auto& [b, __] : globs_)
+                if (b.size() > a.size() && b.compare(0, a.size() + 1, a + "/") == 0)
+                    Error(configPath_.string() + ": bundle \"" + a + "\" would be both a file and the folder of \"" + b + "\"");
+        return true;
     }
-    for (const auto& [a, _] : globs)
-        for (const auto& [b, __] : globs)
-            if (b.size() > a.size() && b.compare(0, a.size() + 1, a + "/") == 0)
-                error(configPath.string() + ": bundle \"" + a + "\" would be both a file and the folder of \"" + b + "\"");
 
     // The Assets/ tree, in a fixed order.
-    std::vector<std::string> files;
-    std::error_code ec;
-    if (!fs::is_directory(root / "Assets", ec)) {
-        error((root / "Assets").string() + ": no Assets folder");
-        return report;
-    }
-    for (auto it = fs::recursive_directory_iterator(root / "Assets", ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const auto& name = it->path().filename().string();
-        if (!name.empty() && name[0] == '.') {
-            if (it->is_directory()) it.disable_recursion_pending();
-            continue;
+    bool ListAssets(std::vector<std::string>& files) {
+        std::error_code ec;
+        if (!fs::is_directory(root_ / "Assets", ec)) {
+            Error((root_ / "Assets").string() + ": no Assets folder");
+            return false;
         }
-        if (!it->is_regular_file()) continue;
-        files.push_back(fs::relative(it->path(), root).generic_string());
+        for (auto it = fs::recursive_directory_iterator(root_ / "Assets", ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const auto& name = it->path().filename().string();
+            if (!name.empty() && name[0] == '.') {
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_regular_file()) continue;
+            files.push_back(fs::relative(it->path(), root_).generic_string());
+        }
+        if (ec) Error((root_ / "Assets").string() + ": " + ec.message());
+        std::sort(files.begin(), files.end());
+        return true;
     }
-    if (ec) error((root / "Assets").string() + ": " + ec.message());
-    std::sort(files.begin(), files.end());
 
-    std::map<std::string, SourceAsset> assets;
-    std::vector<std::string> sheets;
-    for (const auto& path : files) {
-        if (EndsWith(path, kSpriteSheetSuffix)) {
-            sheets.push_back(path);
-            continue;
+    // Each file's kind and its one bundle; sprite rectangles join their image.
+    void AssignBundles(const std::vector<std::string>& files) {
+        std::vector<std::string> sheets;
+        for (const auto& path : files) {
+            if (EndsWith(path, kSpriteSheetSuffix)) {
+                sheets.push_back(path);
+                continue;
+            }
+            SourceAsset a;
+            a.path = path;
+            a.kind = AssetKinds::ForPath(path);
+            if (!a.kind) {
+                Error(path + ": unknown asset type");
+                continue;
+            }
+            if (!IsSafeEntryName(path)) {
+                Error(path + ": unusable file name");
+                continue;
+            }
+            std::vector<std::string> owners;
+            for (const auto& [bundle, patterns] : globs_)
+                if (std::any_of(patterns.begin(), patterns.end(), [&](const auto& g) { return MatchAssetGlob(g, path); }))
+                    owners.push_back(bundle);
+            if (owners.empty()) {
+                Error(path + ": not in any bundle of bundles.json");
+                continue;
+            }
+            if (owners.size() > 1) {
+                Error(path + ": matched by more than one bundle (" + owners[0] + ", " + owners[1] + ")");
+                continue;
+            }
+            a.bundle = owners[0];
+            assets_.emplace(path, std::move(a));
         }
-        SourceAsset a;
-        a.path = path;
-        a.kind = AssetKinds::ForPath(path);
-        if (!a.kind) {
-            error(path + ": unknown asset type");
-            continue;
+        for (const auto& sheet : sheets) {
+            std::string image = sheet.substr(0, sheet.size() - std::string(kSpriteSheetSuffix).size());
+            auto it = assets_.find(image);
+            if (it == assets_.end() || it->second.kind->typeName != "Texture2D")
+                Error(sheet + ": sprite rectangles without their image " + image);
+            else
+                it->second.sheet = sheet;
         }
-        if (!IsSafeEntryName(path)) {
-            error(path + ": unusable file name");
-            continue;
-        }
-        std::vector<std::string> owners;
-        for (const auto& [bundle, patterns] : globs)
-            if (std::any_of(patterns.begin(), patterns.end(), [&](const auto& g) { return MatchAssetGlob(g, path); }))
-                owners.push_back(bundle);
-        if (owners.empty()) {
-            error(path + ": not in any bundle of bundles.json");
-            continue;
-        }
-        if (owners.size() > 1) {
-            error(path + ": matched by more than one bundle (" + owners[0] + ", " + owners[1] + ")");
-            continue;
-        }
-        a.bundle = owners[0];
-        assets.emplace(path, std::move(a));
-    }
-    for (const auto& sheet : sheets) {
-        std::string image = sheet.substr(0, sheet.size() - std::string(kSpriteSheetSuffix).size());
-        auto it = assets.find(image);
-        if (it == assets.end() || it->second.kind->typeName != "Texture2D")
-            error(sheet + ": sprite rectangles without their image " + image);
-        else
-            it->second.sheet = sheet;
     }
 
     // Read, check and find references.
-    std::map<std::string, std::string> bytes;
-    std::map<std::string, std::string> sceneNames;  // scene name -> resource path
-    for (auto& [path, a] : assets) {
-        std::string data;
-        if (!ReadAll(root / path, data)) {
-            error(path + ": cannot read");
-            continue;
-        }
-        const std::string& type = a.kind->typeName;
-        if (a.kind->jsonReferences) {
-            nlohmann::json j = nlohmann::json::parse(data, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) {
-                error(path + ": malformed JSON");
+    void ReadAndCheck() {
+        for (auto& [path, a] : assets_) {
+            std::string data;
+            if (!ReadAll(root_ / path, data)) {
+                Error(path + ": cannot read");
                 continue;
             }
-            if (type == "Material" && (!j.contains("shader") || !j["shader"].is_string()))
-                error(path + ": a material needs a \"shader\" name");
-            CollectReferences(j, a.references);
-            a.references.erase(path);
-        }
-        std::string why;
-        if (a.kind->check && !a.kind->check(data, path, why)) {
-            error(why);
-            continue;
-        }
-        if (type == "Texture2D") {
-            auto image = DecodePng(data, &why);
-            if (!image) {
-                error(path + ": " + why);
-            } else if (!a.sheet.empty()) {
-                std::string sheetText;
-                nlohmann::json sj;
-                if (ReadAll(root / a.sheet, sheetText)) sj = nlohmann::json::parse(sheetText, nullptr, false);
-                if (!ValidSpriteSheet(sj, *image, why)) error(a.sheet + ": " + why);
-                else bytes[a.sheet] = std::move(sheetText);
+            const std::string& type = a.kind->typeName;
+            if (a.kind->jsonReferences) {
+                nlohmann::json j = nlohmann::json::parse(data, nullptr, false);
+                if (j.is_discarded() || !j.is_object()) {
+                    Error(path + ": malformed JSON");
+                    continue;
+                }
+                if (type == "Material" && (!j.contains("shader") || !j["shader"].is_string()))
+                    Error(path + ": a material needs a \"shader\" name");
+                CollectReferences(j, a.references);
+                a.references.erase(path);
             }
-        } else if (type == "AudioClip" && !ParseWav(data, &why)) {
-            error(path + ": " + why);
-        }
-        if (type == "SceneAsset") {
-            std::string scene = fs::path(path).stem().string();
-            auto [it, fresh] = sceneNames.emplace(scene, path);
-            if (!fresh) error(path + ": scene name \"" + scene + "\" also used by " + it->second);
-        }
-        bytes[path] = std::move(data);
-    }
-
-    std::map<std::string, std::set<std::string>> deps;
-    for (const auto& [bundle, _] : globs) deps[bundle];
-    for (const auto& [path, a] : assets) {
-        report.bundleAssets[a.bundle].push_back(path);
-        for (const auto& ref : a.references) {
-            auto it = assets.find(ref);
-            if (it == assets.end()) {
-                error(path + ": references missing asset " + ref);
+            std::string why;
+            if (a.kind->check && !a.kind->check(data, path, why)) {
+                Error(why);
                 continue;
             }
-            if (it->second.bundle != a.bundle) deps[a.bundle].insert(it->second.bundle);
+            if (type == "Texture2D") {
+                auto image = DecodePng(data, &why);
+                if (!image) {
+                    Error(path + ": " + why);
+                } else if (!a.sheet.empty()) {
+                    std::string sheetText;
+                    nlohmann::json sj;
+                    if (ReadAll(root_ / a.sheet, sheetText)) sj = nlohmann::json::parse(sheetText, nullptr, false);
+                    if (!ValidSpriteSheet(sj, *image, why)) Error(a.sheet + ": " + why);
+                    else bytes_[a.sheet] = std::move(sheetText);
+                }
+            } else if (type == "AudioClip" && !ParseWav(data, &why)) {
+                Error(path + ": " + why);
+            }
+            if (type == "SceneAsset") {
+                std::string scene = fs::path(path).stem().string();
+                auto [it, fresh] = sceneNames_.emplace(scene, path);
+                if (!fresh) Error(path + ": scene name \"" + scene + "\" also used by " + it->second);
+            }
+            bytes_[path] = std::move(data);
         }
     }
-    for (const auto& [bundle, _] : globs)
-        if (!report.bundleAssets.count(bundle)) error(configPath.string() + ": bundle \"" + bundle + "\" holds no assets");
-    report.bundleDependencies = deps;
-    report.assetCount = assets.size();
-    if (!report.errors.empty()) return report;
 
-    // Write.
-    fs::create_directories(outDir, ec);
-    for (const auto& [bundle, paths] : report.bundleAssets) {
-        BundleWriter writer(bundle, {deps[bundle].begin(), deps[bundle].end()});
-        for (const auto& path : paths) {
-            const SourceAsset& a = assets.at(path);
-            BundleAssetEntry entry{Lower(path), path, a.kind->typeName, path, a.sheet};
-            writer.AddAsset(entry, bytes[path], a.sheet.empty() ? std::string() : bytes[a.sheet]);
+    // Each bundle's assets and the bundles its references reach.
+    void FindDependencies() {
+        for (const auto& [bundle, _] : globs_) deps_[bundle];
+        for (const auto& [path, a] : assets_) {
+            report_.bundleAssets[a.bundle].push_back(path);
+            for (const auto& ref : a.references) {
+                auto it = assets_.find(ref);
+                if (it == assets_.end()) {
+                    Error(path + ": references missing asset " + ref);
+                    continue;
+                }
+                if (it->second.bundle != a.bundle) deps_[a.bundle].insert(it->second.bundle);
+            }
         }
+        for (const auto& [bundle, _] : globs_)
+            if (!report_.bundleAssets.count(bundle)) Error(configPath_.string() + ": bundle \"" + bundle + "\" holds no assets");
+        report_.bundleDependencies = deps_;
+        report_.assetCount = assets_.size();
+    }
+
+    void WriteBundles() {
+        std::error_code ec;
+        fs::create_directories(out_, ec);
+        for (const auto& [bundle, paths] : report_.bundleAssets) {
+            BundleWriter writer(bundle, {deps_[bundle].begin(), deps_[bundle].end()});
+            for (const auto& path : paths) {
+                const SourceAsset& a = assets_.at(path);
+                BundleAssetEntry entry{Lower(path), path, a.kind->typeName, path, a.sheet};
+                writer.AddAsset(entry, bytes_[path], a.sheet.empty() ? std::string() : bytes_[a.sheet]);
+            }
+            std::string why;
+            if (!writer.Write((out_ / bundle).string(), &why)) Error(bundle + ": " + why);
+        }
+    }
+
+    void WriteManifest() {
+        nlohmann::ordered_json manifest;
+        manifest["bundles"] = nlohmann::ordered_json::array();
+        for (const auto& [bundle, d] : deps_) {
+            nlohmann::ordered_json b;
+            b["name"] = bundle;
+            b["dependencies"] = std::vector<std::string>(d.begin(), d.end());
+            manifest["bundles"].push_back(std::move(b));
+        }
+        BundleWriter manifestWriter(kManifestBundleName, {});
+        manifestWriter.AddAsset({kManifestAssetName, kManifestAssetName, kManifestAssetName, "AssetBundleManifest.json", ""},
+                                manifest.dump(1) + "\n");
         std::string why;
-        if (!writer.Write((fs::path(outDir) / bundle).string(), &why)) error(bundle + ": " + why);
+        if (!manifestWriter.Write((out_ / kManifestBundleName).string(), &why))
+            Error(std::string(kManifestBundleName) + ": " + why);
     }
 
-    nlohmann::ordered_json manifest;
-    manifest["bundles"] = nlohmann::ordered_json::array();
-    for (const auto& [bundle, d] : deps) {
-        nlohmann::ordered_json b;
-        b["name"] = bundle;
-        b["dependencies"] = std::vector<std::string>(d.begin(), d.end());
-        manifest["bundles"].push_back(std::move(b));
-    }
-    BundleWriter manifestWriter(kManifestBundleName, {});
-    manifestWriter.AddAsset({kManifestAssetName, kManifestAssetName, kManifestAssetName, "AssetBundleManifest.json", ""},
-                            manifest.dump(1) + "\n");
-    std::string why;
-    if (!manifestWriter.Write((fs::path(outDir) / kManifestBundleName).string(), &why)) error(std::string(kManifestBundleName) + ": " + why);
-
-    nlohmann::ordered_json map;
-    map["infoList"] = nlohmann::ordered_json::array();
-    std::vector<std::tuple<std::string, std::string, std::string>> rows;  // resourcePath, resourceName, bundle
-    for (const auto& [path, a] : assets) rows.emplace_back(path, Lower(path), a.bundle);
-    for (const auto& [scene, path] : sceneNames) rows.emplace_back(scene, Lower(path), assets.at(path).bundle);
-    std::sort(rows.begin(), rows.end());
-    for (const auto& [path, name, bundle] : rows) {
-        nlohmann::ordered_json r;
-        r["resourceName"] = name;
-        r["resourcePath"] = path;
-        r["assetBundleName"] = bundle;
-        map["infoList"].push_back(std::move(r));
-    }
-    {
-        const fs::path mapPath = fs::path(outDir) / kResourceMapFileName;
+    // Rewritten only when its text changes, so an unchanged build keeps the file's time stamp.
+    void WriteResourceMap() {
+        nlohmann::ordered_json map;
+        map["infoList"] = nlohmann::ordered_json::array();
+        std::vector<std::tuple<std::string, std::string, std::string>> rows;  // resourcePath, resourceName, bundle
+        for (const auto& [path, a] : assets_) rows.emplace_back(path, Lower(path), a.bundle);
+        for (const auto& [scene, path] : sceneNames_) rows.emplace_back(scene, Lower(path), assets_.at(path).bundle);
+        std::sort(rows.begin(), rows.end());
+        for (const auto& [path, name, bundle] : rows) {
+            nlohmann::ordered_json r;
+            r["resourceName"] = name;
+            r["resourcePath"] = path;
+            r["assetBundleName"] = bundle;
+            map["infoList"].push_back(std::move(r));
+        }
+        const fs::path mapPath = out_ / kResourceMapFileName;
         const std::string text = map.dump(1) + "\n";
         std::string old;
         if (!ReadAll(mapPath, old) || old != text) {
             std::ofstream out(mapPath, std::ios::binary | std::ios::trunc);
             out << text;
-            if (!out) error(mapPath.string() + ": cannot write");
+            if (!out) Error(mapPath.string() + ": cannot write");
         }
     }
-    report.ok = report.errors.empty();
-    return report;
+
+    const fs::path root_, out_, configPath_;
+    BundleBuildReport report_;
+    std::map<std::string, std::vector<std::string>> globs_;  // sorted: output order does not follow the file
+    std::map<std::string, SourceAsset> assets_;
+    std::map<std::string, std::string> bytes_;               // file -> content to pack
+    std::map<std::string, std::string> sceneNames_;          // scene name -> resource path
+    std::map<std::string, std::set<std::string>> deps_;
+};
+
+} // namespace
+
+bool MatchAssetGlob(const std::string& pattern, const std::string& path) { return GlobAt(pattern, 0, path, 0); }
+
+BundleBuildReport BuildAssetBundles(const std::string& contentDir, const std::string& outDir) {
+    return BundleBuild(contentDir, outDir).Run();
 }
 
 } // namespace engine
