@@ -6,7 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
-#include "engine/time/FrameDriver.h"
+#include "engine/core/World.h"
+#include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -121,7 +122,7 @@ PlayableDirector::~PlayableDirector() {
     // The lifecycle has stopped the director (OnDisable) before it is freed; a graph left by a
     // director that never woke goes without notifications.
     if (graph_) graph_->graph.resolver_ = nullptr;
-    TimelineDirectors::Get().Remove(this);
+    if (auto* directors = World::Current().Find<TimelineDirectors>()) directors->Remove(this);
 }
 
 TimelineAsset* PlayableDirector::timeline() const { return playableAsset.As<TimelineAsset>(); }
@@ -151,7 +152,7 @@ void PlayableDirector::OnEnable() {
 void PlayableDirector::OnDisable() {
     // Disabling stops: the clips get their pause, the graph goes.
     Stop();
-    TimelineDirectors::Get().Remove(this);
+    if (auto* directors = World::Current().Find<TimelineDirectors>()) directors->Remove(this);
 }
 
 void PlayableDirector::OnDestroy() { DestroyGraph(true); }
@@ -504,10 +505,7 @@ void PlayableDirector::ClearReferenceValue(std::int64_t id) {
 
 // --- the directors of the world ------------------------------------------------------------
 
-TimelineDirectors& TimelineDirectors::Get() {
-    static TimelineDirectors directors;
-    return directors;
-}
+TimelineDirectors& TimelineDirectors::Get() { return World::Current().Get<TimelineDirectors>(); }
 
 void TimelineDirectors::Add(PlayableDirector* director) {
     EnsureStage();
@@ -529,13 +527,10 @@ void TimelineDirectors::Advance(double deltaTime, double unscaledDeltaTime) {
 }
 
 void TimelineDirectors::EnsureStage() {
-    // The frame driver forgets its hooks when it is reset; adding under a fixed key again is
-    // harmless.
-    static const char tag = 0;
-    const CallbackKey key{&tag, 1};
-    FrameDriver::afterFrame.Remove(key);
-    FrameDriver::afterFrame.Add(
-        [] { TimelineDirectors::Get().Advance(Time::deltaTime(), Time::unscaledDeltaTime()); }, key);
+    // The stage belongs to the world's schedule: a new world gets it with its first director.
+    if (FrameSchedule::Has("Timeline")) return;
+    FrameSchedule::Add("Timeline", stage::Timeline,
+                       [] { TimelineDirectors::Get().Advance(Time::deltaTime(), Time::unscaledDeltaTime()); });
 }
 
 } // namespace engine

@@ -110,10 +110,11 @@ private:
     Ref<Object> self_;
 };
 
-// The directors of the running world, in the order they were enabled; the timeline stage
-// ticks them. Kept in one place so that the world scope can hold it.
+// The directors of the running world (a World service), in the order they were enabled; the
+// world's "Timeline" frame stage ticks them.
 class TimelineDirectors {
 public:
+    // The current world's.
     static TimelineDirectors& Get();
     void Add(PlayableDirector* director);
     void Remove(PlayableDirector* director);

@@ -12,6 +12,40 @@ using Lines = std::vector<std::string>;
 
 class Director : public TimelineFixture {};
 
+// Starts a director from Update on a chosen frame and logs what LateUpdate sees.
+class Starter : public Behaviour {
+    ENGINE_OBJECT(Starter, Behaviour)
+    Ref<PlayableDirector> director;
+    int startFrame = 2;
+    void Update() override {
+        Log().push_back("update " + std::to_string(Time::frameCount()));
+        if (Time::frameCount() == startFrame && director) director->Play();
+    }
+    void LateUpdate() override {
+        Log().push_back("late " + std::to_string(Time::frameCount()) + " t=" + std::to_string(director ? director->time() : -1).substr(0, 4));
+    }
+};
+
+}  // namespace
+
+const TypeInfo& Starter::StaticType() {
+    static const TypeInfo& t = TypeInfo::Build<Starter, Behaviour>("TimelineStarter");
+    return t;
+}
+
+namespace {
+
+TEST_F(Director, StartedInUpdateItShowsItsStartTimeThatFrameBeforeLateUpdate) {
+    PlayableDirector* d = MakeDirector(Asset(R"([{"type": "LogTrack", "name": "T", "clips": [
+        {"start": 0, "duration": 5, "asset": {"type": "LogClip", "label": "A"}}]}])"));
+    d->initialTime = 0.5;
+    Ref<GameObject> go = GameObject::Create("Starter");
+    go->AddComponent<Starter>()->director = Ref<PlayableDirector>(d);
+    for (int i = 0; i < 3; ++i) FrameDriver::RunFrame();
+    EXPECT_EQ(Take(), (Lines{"update 1", "late 1 t=0.00", "update 2", "A:play@0.50", "A:frame@0.50", "late 2 t=0.50",
+                             "update 3", "A:frame@0.75", "late 3 t=0.75"}));
+}
+
 TEST_F(Director, CallbackLogPerStepTable) {
     struct Case {
         const char* name;
