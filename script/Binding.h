@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/core/EnumTable.h"
 #include "script/Invoke.h"
 
 namespace script {
@@ -203,10 +204,22 @@ private:
     lua_State* L_;
 };
 
-// An enumeration as a table of integers: DisType.RecvError == 4. Dotted names allowed.
-void Enum(lua_State* L, const char* name, std::initializer_list<std::pair<const char*, long long>> values);
-
 // Pushes the table at a dotted global path, creating missing tables ("UIExpand.TableView").
 void PushNamespace(lua_State* L, const char* dottedName);
+
+// An enumeration as a table of integers: DisType.RecvError == 4. Dotted names allowed.
+void Enum(lua_State* L, const char* name, std::initializer_list<std::pair<const char*, long long>> values);
+// An engine enumeration from its one description (engine/core/EnumTable.h).
+template <class E>
+void Enum(lua_State* L, const char* name) {
+    PushNamespace(L, name);
+    for (const engine::EnumValue<E>& v : engine::EnumTable<E>::kValues) {
+        lua_pushlstring(L, v.name.data(), v.name.size());
+        lua_pushnumber(L, static_cast<lua_Number>(static_cast<long long>(v.value)));
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
 
 }  // namespace script

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumTable.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
 
-enum class Space { World = 0, Self = 1 };
+#define ENGINE_SPACE_VALUES(x) x(World, = 0) x(Self, = 1)
+ENGINE_ENUM(Space, ENGINE_SPACE_VALUES);
 
 class Transform : public Component {
     ENGINE_OBJECT(Transform, Component)

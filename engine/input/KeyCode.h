@@ -5,70 +5,32 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/EnumTable.h"
+
 namespace engine {
 
-enum class KeyCode : int {
-    None = 0,
-    Backspace = 8,
-    Tab = 9,
-    Clear = 12,
-    Return = 13,
-    Pause = 19,
-    Escape = 27,
-    Space = 32,
-    Quote = 39,
-    Comma = 44,
-    Minus = 45,
-    Period = 46,
-    Slash = 47,
-    Alpha0 = 48, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Semicolon = 59,
-    Equals = 61,
-    LeftBracket = 91,
-    Backslash = 92,
-    RightBracket = 93,
-    BackQuote = 96,
-    A = 97, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Delete = 127,
-    Keypad0 = 256, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadPeriod = 266,
-    KeypadDivide = 267,
-    KeypadMultiply = 268,
-    KeypadMinus = 269,
-    KeypadPlus = 270,
-    KeypadEnter = 271,
-    KeypadEquals = 272,
-    UpArrow = 273,
-    DownArrow = 274,
-    RightArrow = 275,
-    LeftArrow = 276,
-    Insert = 277,
-    Home = 278,
-    End = 279,
-    PageUp = 280,
-    PageDown = 281,
-    F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15,
-    Numlock = 300,
-    CapsLock = 301,
-    ScrollLock = 302,
-    RightShift = 303,
-    LeftShift = 304,
-    RightControl = 305,
-    LeftControl = 306,
-    RightAlt = 307,
-    LeftAlt = 308,
-    RightCommand = 309,
-    LeftCommand = 310,
-    LeftWindows = 311,
-    RightWindows = 312,
-    AltGr = 313,
-    Help = 315,
-    Print = 316,
-    SysReq = 317,
-    Break = 318,
-    Menu = 319,
-    Mouse0 = 323, Mouse1, Mouse2, Mouse3, Mouse4, Mouse5, Mouse6,
-};
+#define ENGINE_KEY_CODE_VALUES(x) \
+    x(None, = 0) x(Backspace, = 8) x(Tab, = 9) x(Clear, = 12) x(Return, = 13) x(Pause, = 19) \
+    x(Escape, = 27) x(Space, = 32) x(Quote, = 39) x(Comma, = 44) x(Minus, = 45) x(Period, = 46) \
+    x(Slash, = 47) x(Alpha0, = 48) x(Alpha1, ) x(Alpha2, ) x(Alpha3, ) x(Alpha4, ) x(Alpha5, ) \
+    x(Alpha6, ) x(Alpha7, ) x(Alpha8, ) x(Alpha9, ) x(Semicolon, = 59) x(Equals, = 61) \
+    x(LeftBracket, = 91) x(Backslash, = 92) x(RightBracket, = 93) x(BackQuote, = 96) x(A, = 97) \
+    x(B, ) x(C, ) x(D, ) x(E, ) x(F, ) x(G, ) x(H, ) x(I, ) x(J, ) x(K, ) x(L, ) x(M, ) x(N, ) \
+    x(O, ) x(P, ) x(Q, ) x(R, ) x(S, ) x(T, ) x(U, ) x(V, ) x(W, ) x(X, ) x(Y, ) x(Z, ) \
+    x(Delete, = 127) x(Keypad0, = 256) x(Keypad1, ) x(Keypad2, ) x(Keypad3, ) x(Keypad4, ) \
+    x(Keypad5, ) x(Keypad6, ) x(Keypad7, ) x(Keypad8, ) x(Keypad9, ) x(KeypadPeriod, = 266) \
+    x(KeypadDivide, = 267) x(KeypadMultiply, = 268) x(KeypadMinus, = 269) x(KeypadPlus, = 270) \
+    x(KeypadEnter, = 271) x(KeypadEquals, = 272) x(UpArrow, = 273) x(DownArrow, = 274) \
+    x(RightArrow, = 275) x(LeftArrow, = 276) x(Insert, = 277) x(Home, = 278) x(End, = 279) \
+    x(PageUp, = 280) x(PageDown, = 281) x(F1, = 282) x(F2, ) x(F3, ) x(F4, ) x(F5, ) x(F6, ) \
+    x(F7, ) x(F8, ) x(F9, ) x(F10, ) x(F11, ) x(F12, ) x(F13, ) x(F14, ) x(F15, ) \
+    x(Numlock, = 300) x(CapsLock, = 301) x(ScrollLock, = 302) x(RightShift, = 303) \
+    x(LeftShift, = 304) x(RightControl, = 305) x(LeftControl, = 306) x(RightAlt, = 307) \
+    x(LeftAlt, = 308) x(RightCommand, = 309) x(LeftCommand, = 310) x(LeftWindows, = 311) \
+    x(RightWindows, = 312) x(AltGr, = 313) x(Help, = 315) x(Print, = 316) x(SysReq, = 317) \
+    x(Break, = 318) x(Menu, = 319) x(Mouse0, = 323) x(Mouse1, ) x(Mouse2, ) x(Mouse3, ) \
+    x(Mouse4, ) x(Mouse5, ) x(Mouse6, )
+ENGINE_ENUM(KeyCode, ENGINE_KEY_CODE_VALUES);
 
 // The enumerator's name: "A", "Alpha1", "F1", "Escape", "UpArrow", "Mouse0";
 // "None" for values that name no key.

@@ -69,31 +69,12 @@ NetworkReachability HostReachability() {
     return result;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
-constexpr std::pair<RuntimePlatform, const char*> kPlatformNames[] = {
-    {RuntimePlatform::OSXEditor, "OSXEditor"},         {RuntimePlatform::OSXPlayer, "OSXPlayer"},
-    {RuntimePlatform::WindowsPlayer, "WindowsPlayer"}, {RuntimePlatform::WindowsEditor, "WindowsEditor"},
-    {RuntimePlatform::IPhonePlayer, "IPhonePlayer"},   {RuntimePlatform::Android, "Android"},
-    {RuntimePlatform::LinuxPlayer, "LinuxPlayer"},     {RuntimePlatform::LinuxEditor, "LinuxEditor"},
-};
-
 }  // namespace
 
-std::string_view RuntimePlatformName(RuntimePlatform platform) {
-    for (const auto& [p, name] : kPlatformNames)
-        if (p == platform) return name;
-    return "Unknown";
-}
+std::string_view RuntimePlatformName(RuntimePlatform platform) { return EnumName(platform, "Unknown"); }
 
 std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name) {
-    for (const auto& [p, n] : kPlatformNames)
-        if (EqualsIgnoreCase(name, n)) return p;
+    if (auto p = ParseEnum<RuntimePlatform>(name)) return p;
     if (EqualsIgnoreCase(name, "iOS")) return RuntimePlatform::IPhonePlayer;
     return std::nullopt;
 }

@@ -7,25 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/EnumTable.h"
+
 namespace engine {
 
 // The component engines' values.
-enum class RuntimePlatform {
-    OSXEditor = 0,
-    OSXPlayer = 1,
-    WindowsPlayer = 2,
-    WindowsEditor = 7,
-    IPhonePlayer = 8,
-    Android = 11,
-    LinuxPlayer = 13,
-    LinuxEditor = 16,
-};
+#define ENGINE_RUNTIME_PLATFORM_VALUES(x)                                                   \
+    x(OSXEditor, = 0) x(OSXPlayer, = 1) x(WindowsPlayer, = 2) x(WindowsEditor, = 7)         \
+    x(IPhonePlayer, = 8) x(Android, = 11) x(LinuxPlayer, = 13) x(LinuxEditor, = 16)
+ENGINE_ENUM(RuntimePlatform, ENGINE_RUNTIME_PLATFORM_VALUES);
 
-enum class NetworkReachability {
-    NotReachable = 0,
-    ReachableViaCarrierDataNetwork = 1,
-    ReachableViaLocalAreaNetwork = 2,
-};
+#define ENGINE_NETWORK_REACHABILITY_VALUES(x) \
+    x(NotReachable, = 0) x(ReachableViaCarrierDataNetwork, = 1) x(ReachableViaLocalAreaNetwork, = 2)
+ENGINE_ENUM(NetworkReachability, ENGINE_NETWORK_REACHABILITY_VALUES);
 
 // "Android", "IPhonePlayer", "LinuxPlayer", ...
 std::string_view RuntimePlatformName(RuntimePlatform platform);

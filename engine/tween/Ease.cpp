@@ -29,25 +29,12 @@ float InBounce(float t) { return 1.0f - OutBounce(1.0f - t); }
 // Penner's elastic with amplitude a (>= 1) and period p.
 float ElasticShift(float a, float p) { return a <= 1.0f ? p / 4.0f : p / kTwoPi * std::asin(1.0f / a); }
 
-constexpr const char* kNames[] = {
-    "Unset",     "Linear",     "InSine",      "OutSine",   "InOutSine",  "InQuad",      "OutQuad",   "InOutQuad",
-    "InCubic",   "OutCubic",   "InOutCubic",  "InQuart",   "OutQuart",   "InOutQuart",  "InQuint",   "OutQuint",
-    "InOutQuint", "InExpo",    "OutExpo",     "InOutExpo", "InCirc",     "OutCirc",     "InOutCirc", "InElastic",
-    "OutElastic", "InOutElastic", "InBack",   "OutBack",   "InOutBack",  "InBounce",    "OutBounce", "InOutBounce",
-};
 
 }  // namespace
 
-std::optional<Ease> EaseFromIndex(int index) {
-    if (index < 0 || index > static_cast<int>(Ease::InOutBounce)) return std::nullopt;
-    return static_cast<Ease>(index);
-}
+std::optional<Ease> EaseFromIndex(int index) { return EnumFromInt<Ease>(index); }
 
-std::string_view EaseName(Ease ease) {
-    int i = static_cast<int>(ease);
-    if (i < 0 || i > static_cast<int>(Ease::InOutBounce)) return "Unknown";
-    return kNames[i];
-}
+std::string_view EaseName(Ease ease) { return EnumName(ease, "Unknown"); }
 
 float Evaluate(Ease ease, float t, float overshoot, float period) {
     // End points are exact for every curve.

@@ -3,22 +3,24 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/EnumTable.h"
+
 namespace engine {
 
-enum class Ease : int {
-    Unset = 0,  // takes the default ease, OutQuad
-    Linear = 1,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InElastic, OutElastic, InOutElastic,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
-};
+// Unset takes the default ease, OutQuad.
+#define ENGINE_EASE_VALUES(x)  \
+    x(Unset, = 0) x(Linear, = 1) \
+    x(InSine, ) x(OutSine, ) x(InOutSine, ) \
+    x(InQuad, ) x(OutQuad, ) x(InOutQuad, ) \
+    x(InCubic, ) x(OutCubic, ) x(InOutCubic, ) \
+    x(InQuart, ) x(OutQuart, ) x(InOutQuart, ) \
+    x(InQuint, ) x(OutQuint, ) x(InOutQuint, ) \
+    x(InExpo, ) x(OutExpo, ) x(InOutExpo, ) \
+    x(InCirc, ) x(OutCirc, ) x(InOutCirc, ) \
+    x(InElastic, ) x(OutElastic, ) x(InOutElastic, ) \
+    x(InBack, ) x(OutBack, ) x(InOutBack, ) \
+    x(InBounce, ) x(OutBounce, ) x(InOutBounce, )
+ENGINE_ENUM(Ease, ENGINE_EASE_VALUES);
 
 constexpr Ease kDefaultEase = Ease::OutQuad;
 // Back's overshoot and elastic's amplitude when none is given.

@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EnumTable.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {
 
-enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
+#define ENGINE_LOOP_TYPE_VALUES(x) x(Restart, = 0) x(Yoyo, = 1) x(Incremental, = 2)
+ENGINE_ENUM(LoopType, ENGINE_LOOP_TYPE_VALUES);
 // Every kind is stepped by TweenManager::Step (the headless driver has one step per frame),
 // except Manual, which only TweenManager::ManualUpdate moves.
-enum class UpdateType { Normal = 0, Late = 1, Fixed = 2, Manual = 3 };
+#define ENGINE_UPDATE_TYPE_VALUES(x) x(Normal, = 0) x(Late, = 1) x(Fixed, = 2) x(Manual, = 3)
+ENGINE_ENUM(UpdateType, ENGINE_UPDATE_TYPE_VALUES);
 
 namespace detail {
 

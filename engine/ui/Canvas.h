@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumTable.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {
 
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+#define ENGINE_RENDER_MODE_VALUES(x) x(ScreenSpaceOverlay, = 0) x(ScreenSpaceCamera, = 1) x(WorldSpace, = 2)
+ENGINE_ENUM(RenderMode, ENGINE_RENDER_MODE_VALUES);
 
 class Canvas : public Behaviour {
     ENGINE_OBJECT(Canvas, Behaviour)

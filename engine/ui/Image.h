@@ -2,6 +2,7 @@
 // A sprite drawn in the rectangle, optionally filled only in part (progress bars, cool-down
 // dials).
 #include "engine/core/Value.h"
+#include "engine/core/EnumTable.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -9,8 +10,11 @@ namespace engine {
 class Image : public Graphic {
     ENGINE_OBJECT(Image, Graphic)
 
-    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
-    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+#define ENGINE_IMAGE_TYPE_VALUES(x) x(Simple, = 0) x(Sliced, = 1) x(Tiled, = 2) x(Filled, = 3)
+    ENGINE_ENUM_DECLARE(Type, ENGINE_IMAGE_TYPE_VALUES);
+#define ENGINE_FILL_METHOD_VALUES(x) \
+    x(Horizontal, = 0) x(Vertical, = 1) x(Radial90, = 2) x(Radial180, = 3) x(Radial360, = 4)
+    ENGINE_ENUM_DECLARE(FillMethod, ENGINE_FILL_METHOD_VALUES);
 
     // The sprite asset ("Assets/..." path plus the resolved asset, if any).
     const AssetRef& sprite() const noexcept { return sprite_; }
@@ -48,5 +52,7 @@ private:
     bool fillCenter_ = true;
     bool preserveAspect_ = false;
 };
+ENGINE_ENUM_TABLE(Image::Type, ENGINE_IMAGE_TYPE_VALUES);
+ENGINE_ENUM_TABLE(Image::FillMethod, ENGINE_FILL_METHOD_VALUES);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/core/EnumTable.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
@@ -15,8 +16,10 @@ namespace engine {
 class RectTransform : public Transform {
     ENGINE_OBJECT(RectTransform, Transform)
 
-    enum class Axis { Horizontal = 0, Vertical = 1 };
-    enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+#define ENGINE_AXIS_VALUES(x) x(Horizontal, = 0) x(Vertical, = 1)
+    ENGINE_ENUM_DECLARE(Axis, ENGINE_AXIS_VALUES);
+#define ENGINE_EDGE_VALUES(x) x(Left, = 0) x(Right, = 1) x(Top, = 2) x(Bottom, = 3)
+    ENGINE_ENUM_DECLARE(Edge, ENGINE_EDGE_VALUES);
 
     RectTransform() = default;
 
@@ -82,5 +85,7 @@ private:
     Vector2 anchoredBeforeReparent_{};
     Rect rectBeforeReparent_{};
 };
+ENGINE_ENUM_TABLE(RectTransform::Axis, ENGINE_AXIS_VALUES);
+ENGINE_ENUM_TABLE(RectTransform::Edge, ENGINE_EDGE_VALUES);
 
 }  // namespace engine

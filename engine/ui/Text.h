@@ -2,19 +2,23 @@
 // A string drawn in the rectangle with a font, size, style and alignment.
 #include <string>
 
+#include "engine/core/EnumTable.h"
 #include "engine/core/Value.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
 
-enum class TextAnchor {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
-};
-enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
-enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
-enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+#define ENGINE_TEXT_ANCHOR_VALUES(x)                                 \
+    x(UpperLeft, = 0) x(UpperCenter, = 1) x(UpperRight, = 2)         \
+    x(MiddleLeft, = 3) x(MiddleCenter, = 4) x(MiddleRight, = 5)      \
+    x(LowerLeft, = 6) x(LowerCenter, = 7) x(LowerRight, = 8)
+ENGINE_ENUM(TextAnchor, ENGINE_TEXT_ANCHOR_VALUES);
+#define ENGINE_FONT_STYLE_VALUES(x) x(Normal, = 0) x(Bold, = 1) x(Italic, = 2) x(BoldAndItalic, = 3)
+ENGINE_ENUM(FontStyle, ENGINE_FONT_STYLE_VALUES);
+#define ENGINE_HORIZONTAL_WRAP_MODE_VALUES(x) x(Wrap, = 0) x(Overflow, = 1)
+ENGINE_ENUM(HorizontalWrapMode, ENGINE_HORIZONTAL_WRAP_MODE_VALUES);
+#define ENGINE_VERTICAL_WRAP_MODE_VALUES(x) x(Truncate, = 0) x(Overflow, = 1)
+ENGINE_ENUM(VerticalWrapMode, ENGINE_VERTICAL_WRAP_MODE_VALUES);
 
 class Text : public Graphic {
     ENGINE_OBJECT(Text, Graphic)

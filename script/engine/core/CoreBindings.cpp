@@ -139,7 +139,7 @@ void BindComponent(lua_State* L) {
 }
 
 void BindTransform(lua_State* L) {
-    Enum(L, "Space", {{"World", 0}, {"Self", 1}});
+    Enum<engine::Space>(L, "Space");
     Class<Transform>(L, "Transform")
         .Property("position", &Transform::position, &Transform::SetPosition)
         .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)

@@ -10,11 +10,8 @@ namespace script {
 void BindPlatform(lua_State* L) {
     using engine::Application;
     using engine::RuntimePlatform;
-    Enum(L, "RuntimePlatform",
-         {{"OSXEditor", 0}, {"OSXPlayer", 1}, {"WindowsPlayer", 2}, {"WindowsEditor", 7}, {"IPhonePlayer", 8},
-          {"Android", 11}, {"LinuxPlayer", 13}, {"LinuxEditor", 16}});
-    Enum(L, "NetworkReachability",
-         {{"NotReachable", 0}, {"ReachableViaCarrierDataNetwork", 1}, {"ReachableViaLocalAreaNetwork", 2}});
+    Enum<RuntimePlatform>(L, "RuntimePlatform");
+    Enum<engine::NetworkReachability>(L, "NetworkReachability");
     Class<Application>(L, "Application")
         .StaticProperty("platform", &Application::platform)
         .StaticProperty("isEditor", &Application::isEditor)

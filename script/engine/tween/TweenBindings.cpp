@@ -195,7 +195,7 @@ std::optional<engine::Ease> EaseOf(int index) {
 }
 
 engine::LoopType LoopTypeOf(int value) {
-    if (value < 0 || value > static_cast<int>(engine::LoopType::Incremental)) {
+    if (!engine::EnumFromInt<engine::LoopType>(value)) {
         engine::Debug::LogWarning("Tween.SetLoops: unknown loop type " + std::to_string(value) + "; Restart is used");
         return engine::LoopType::Restart;
     }
@@ -203,7 +203,7 @@ engine::LoopType LoopTypeOf(int value) {
 }
 
 std::optional<engine::UpdateType> UpdateTypeOf(int value) {
-    if (value < 0 || value > static_cast<int>(engine::UpdateType::Manual)) {
+    if (!engine::EnumFromInt<engine::UpdateType>(value)) {
         engine::Debug::LogWarning("Tween.SetUpdate: unknown update type " + std::to_string(value));
         return std::nullopt;
     }
@@ -284,15 +284,9 @@ auto ForTarget(TweenTarget target, F f) -> decltype(f(target.key)) {
 }
 
 void BindEnums(lua_State* L) {
-    PushNamespace(L, "Ease");
-    for (int i = 0; auto ease = engine::EaseFromIndex(i); ++i) {
-        const std::string name(engine::EaseName(*ease));
-        lua_pushinteger(L, i);
-        lua_setfield(L, -2, name.c_str());
-    }
-    lua_pop(L, 1);
-    Enum(L, "LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
-    Enum(L, "UpdateType", {{"Normal", 0}, {"Late", 1}, {"Fixed", 2}, {"Manual", 3}});
+    Enum<engine::Ease>(L, "Ease");
+    Enum<engine::LoopType>(L, "LoopType");
+    Enum<engine::UpdateType>(L, "UpdateType");
 }
 
 void BindTween(lua_State* L) {

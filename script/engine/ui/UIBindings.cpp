@@ -204,24 +204,21 @@ void BindClasses(lua_State* L) {
 }
 
 void BindEnums(lua_State* L) {
-    Enum(L, "RenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
-    Enum(L, "RectTransform.Axis", {{"Horizontal", 0}, {"Vertical", 1}});
-    Enum(L, "RectTransform.Edge", {{"Left", 0}, {"Right", 1}, {"Top", 2}, {"Bottom", 3}});
-    Enum(L, "Image.Type", {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
-    Enum(L, "Image.FillMethod",
-         {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
-    // The values fillOrigin takes, by fill method.
+    Enum<engine::RenderMode>(L, "RenderMode");
+    Enum<engine::RectTransform::Axis>(L, "RectTransform.Axis");
+    Enum<engine::RectTransform::Edge>(L, "RectTransform.Edge");
+    Enum<engine::Image::Type>(L, "Image.Type");
+    Enum<engine::Image::FillMethod>(L, "Image.FillMethod");
+    // The values fillOrigin takes, by fill method (an integer in the engine: described here only).
     Enum(L, "Image.OriginHorizontal", {{"Left", 0}, {"Right", 1}});
     Enum(L, "Image.OriginVertical", {{"Bottom", 0}, {"Top", 1}});
     Enum(L, "Image.Origin90", {{"BottomLeft", 0}, {"TopLeft", 1}, {"TopRight", 2}, {"BottomRight", 3}});
     Enum(L, "Image.Origin180", {{"Bottom", 0}, {"Left", 1}, {"Top", 2}, {"Right", 3}});
     Enum(L, "Image.Origin360", {{"Bottom", 0}, {"Right", 1}, {"Top", 2}, {"Left", 3}});
-    Enum(L, "TextAnchor",
-         {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-          {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
-    Enum(L, "FontStyle", {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}});
-    Enum(L, "HorizontalWrapMode", {{"Wrap", 0}, {"Overflow", 1}});
-    Enum(L, "VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
+    Enum<engine::TextAnchor>(L, "TextAnchor");
+    Enum<engine::FontStyle>(L, "FontStyle");
+    Enum<engine::HorizontalWrapMode>(L, "HorizontalWrapMode");
+    Enum<engine::VerticalWrapMode>(L, "VerticalWrapMode");
 }
 
 }  // namespace
