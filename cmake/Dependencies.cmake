@@ -16,7 +16,7 @@ find_package(nanoflann CONFIG REQUIRED)
 find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)
-find_package(OpenAL QUIET)
+find_package(OpenAL REQUIRED)
 
 if(NOT TARGET asio::asio)
   add_library(asio_standalone INTERFACE)

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/assets/MediaCodecs.h"
 
@@ -37,6 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (wav->channels <= 0 || wav->frequency <= 0 || wav->samples < 0) std::abort();
         if (wav->dataOffset > bytes.size() || wav->dataSize > bytes.size() - wav->dataOffset) std::abort();
         if (!(wav->length() >= 0.0f)) std::abort();
+        if (wav->channels > 2) std::abort();
+        // What parses converts: one float in [-1, 1] per whole sample of the data chunk.
+        const std::string_view data(bytes.data() + wav->dataOffset, wav->dataSize);
+        const std::vector<float> samples = engine::WavSamplesToFloat(*wav, data);
+        if (samples.size() != data.size() / static_cast<std::size_t>(wav->bitsPerSample / 8)) std::abort();
+        for (float f : samples)
+            if (!(f >= -1.0f && f <= 1.0f)) std::abort();
+        // A small mix goes round the 16-bit writer and parses back with its frame count.
+        if (samples.size() <= 64 * 1024) {
+            const std::string again = engine::EncodeWav16(samples, wav->channels, wav->frequency);
+            auto back = engine::ParseWav(again, &error);
+            if (!back || back->channels != wav->channels || back->samples != static_cast<std::int64_t>(samples.size()) / wav->channels)
+                std::abort();
+        }
     }
     return 0;
 }

@@ -29,7 +29,16 @@ bool AudioClip::LoadWav(std::string bytes, std::string* error) {
     frequency_ = info->frequency;
     bitsPerSample_ = info->bitsPerSample;
     samples_ = info->samples;
+    floatSamples_ = info->floatSamples;
     return true;
+}
+
+std::vector<float> AudioClip::FloatSamples() const {
+    WavInfo info;
+    info.channels = channels_;
+    info.bitsPerSample = bitsPerSample_;
+    info.floatSamples = floatSamples_;
+    return WavSamplesToFloat(info, data());
 }
 
 std::string_view AudioClip::data() const { return std::string_view(bytes_).substr(dataOffset_, dataSize_); }

@@ -1,6 +1,9 @@
 #pragma once
 // A sound from a WAV file: length, channels and frequency come from the file.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -20,6 +23,8 @@ class AudioClip : public Object {
     int bitsPerSample() const noexcept { return bitsPerSample_; }
     // The interleaved sample bytes, as stored in the file.
     std::string_view data() const;
+    // The interleaved samples as floats in [-1, 1] (what the mixer plays).
+    std::vector<float> FloatSamples() const;
 
 private:
     std::string bytes_;
@@ -29,6 +34,7 @@ private:
     int channels_ = 0;
     int frequency_ = 0;
     int bitsPerSample_ = 0;
+    bool floatSamples_ = false;
     std::int64_t samples_ = 0;
 };
 
