@@ -1,5 +1,6 @@
 #include "app/framework/FrameworkSetup.h"
 
+#include "audio/AudioModule.h"
 #include "core/CoreModule.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/timeline/StandardTracks.h"
@@ -28,7 +29,7 @@ FrameworkModule EngineModule() {
 
 std::vector<FrameworkModule> FrameworkModules() {
     // Build order: a folder comes after every folder it uses. The coming folders join here in
-    // this order, each with one line: audio, effects, actors, skills, timeline, ui, map.
+    // this order, each with one line: effects, actors, skills, timeline, ui, map.
     return {
         EngineModule(),
         CoreModule(),
@@ -36,6 +37,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         ResourcesModule(),
         UpdateModule(),
         NetworkModule(),
+        AudioModule(),
     };
 }
 

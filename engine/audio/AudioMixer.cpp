@@ -16,18 +16,14 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Debug.h"
 #include "engine/math/Mathf.h"
-#include "engine/time/FrameDriver.h"
+#include "engine/core/World.h"
+#include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
 namespace engine {
 
 namespace {
-std::unique_ptr<AudioMixer>& CurrentSlot() {
-    static std::unique_ptr<AudioMixer> mixer;
-    return mixer;
-}
-int stepTag = 0;
-const CallbackKey kStepKey{&stepTag, 1};
+constexpr const char* kStageName = "audio";
 } // namespace
 
 // What OpenAL holds: the device and context, a pool of sources, and one buffer per clip.
@@ -133,22 +129,35 @@ AudioMixer::~AudioMixer() {
     backend_.reset();
 }
 
-AudioMixer& AudioMixer::Current() {
-    auto& slot = CurrentSlot();
-    if (!slot) slot = std::make_unique<AudioMixer>();
-    return *slot;
-}
-AudioMixer* AudioMixer::Existing() { return CurrentSlot().get(); }
+AudioMixer& AudioMixer::Current() { return World::Current().Get<AudioMixer>(); }
+AudioMixer* AudioMixer::Existing() { return World::Current().Find<AudioMixer>(); }
+
 void AudioMixer::ResetCurrent() {
-    FrameDriver::afterFrame.Remove(kStepKey);
-    CurrentSlot().reset();
+    FrameSchedule::Remove(kStageName);
+    if (AudioMixer* m = Existing()) m->Reset();
+}
+
+void AudioMixer::Reset() {
+    SetOutput(AudioOutput::None);
+    for (auto& ref : sources_)
+        if (AudioSource* s = ref.get()) s->Stop();
+    sources_.clear();
+    listeners_.clear();
+    block_.clear();
+    captured_.clear();
+    capture_ = false;
+    rendered_ = 0;
+    playingVoices_ = virtualVoices_ = 0;
+    warnedNoListener_ = false;
+    haveLastTime_ = false;
+    listenerVolume = 1.0f;
+    listenerPause = false;
 }
 
 void AudioMixer::EnsureScheduled() {
-    if (const auto* entries = FrameDriver::afterFrame.Entries())
-        for (const auto& e : *entries)
-            if (e.key == kStepKey) return;
-    FrameDriver::afterFrame.Add([] { AudioMixer::Current().StepFrame(); }, kStepKey);
+    if (FrameSchedule::Has(kStageName)) return;
+    // After end-of-frame destruction: what was destroyed this frame is not heard in it.
+    FrameSchedule::Add(kStageName, stage::Audio, [] { AudioMixer::Current().StepFrame(); });
     lastTime_ = Time::unscaledTimeAsDouble();
     haveLastTime_ = true;
 }

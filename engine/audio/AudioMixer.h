@@ -1,6 +1,6 @@
 #pragma once
-// The audio state of a world: which sources play, the voice limit, the listener, and the
-// output. Once a frame, after end-of-frame destruction, Step(unscaledDeltaTime) advances
+// The audio state of a world (a World service): which sources play, the voice limit, the listener, and the
+// output. Once a frame, in the "audio" stage after end-of-frame destruction, Step advances
 // every playing source and, with an output, hands the voices to OpenAL Soft:
 //   None      state only (the default; no OpenAL at all)
 //   Loopback  OpenAL's loopback device, float stereo 48 kHz; each step renders exactly the
@@ -40,12 +40,14 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
-    // The mixer of the running world.
+    // The mixer of the running world (World::Current()), made on first use.
     static AudioMixer& Current();
-    // The current mixer if one exists (never creates one).
+    // The current world's mixer if it has one (never makes one).
     static AudioMixer* Existing();
-    // Drops the current mixer (output closed, sources forgotten); the next Current() is new.
+    // The current mixer back to its first state: output closed, sources stopped and
+    // forgotten, listener settings back, the frame stage removed.
     static void ResetCurrent();
+    void Reset();
 
     // Opens the output. A device (or loopback) that will not open logs one warning and leaves
     // the mixer state only; returns whether the asked output is open.

@@ -32,5 +32,8 @@ void BindAssets(lua_State* L);
 // RebuildGraph) beside its described members, TimelineAsset, and the PlayState,
 // DirectorWrapMode and DirectorUpdateMode enumerations.
 void BindTimeline(lua_State* L);
+// engine/audio: AudioClip, AudioSource (Play, Stop, Pause, UnPause, PlayOneShot), the
+// AudioListener's volume and pause, and the AudioRolloffMode enumeration.
+void BindAudio(lua_State* L);
 
 }  // namespace script

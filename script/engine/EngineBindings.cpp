@@ -16,6 +16,7 @@ void BindEngine(lua_State* L) {
     BindUI(L);
     BindAssets(L);
     BindTimeline(L);
+    BindAudio(L);
 }
 
 }  // namespace script
