@@ -152,9 +152,13 @@ TEST_F(LoopbackMixTest, PanningFollowsTheListenersRightAndHandedness) {
         std::vector<float> b = Frame();
         const double l = Rms(b, 0), r = Rms(b, 1);
         SCOPED_TRACE(testing::Message() << "at " << c.at.x << "," << c.at.z << " yaw " << c.listenerYaw << " L " << l << " R " << r);
-        if (c.louder == 1) EXPECT_GT(r, 1.5 * l);
-        if (c.louder == 0) EXPECT_GT(l, 1.5 * r);
-        if (c.louder == -1) EXPECT_NEAR(l / r, 1.0, 0.02);
+        if (c.louder == 1) {
+            EXPECT_GT(r, 1.5 * l);
+        } else if (c.louder == 0) {
+            EXPECT_GT(l, 1.5 * r);
+        } else {
+            EXPECT_NEAR(l / r, 1.0, 0.02);
+        }
     }
     // A wide spread centres a source on the right.
     SetUp();
