@@ -103,6 +103,21 @@ void AudioManager::SetChannelVolume(int index, float f) {
     if (AudioSource* s = musicSource(index)) s->SetVolume(volumeSettingBGM * volumeScaleBGM * f);
 }
 
+// A tween of f from `from` to `to` that sets the channel volume to setting x scale x f at
+// each step, on unscaled time (slow motion does not stretch a fade).
+void AudioManager::StartFade(int index, float from, float to, float seconds, std::function<void()> done) {
+    auto f = std::make_shared<float>(from);
+    fades_[static_cast<std::size_t>(index)] = engine::TweenManager::Get()
+                                                   .To([f] { return *f; },
+                                                       [this, index, f](float v) {
+                                                           *f = v;
+                                                           SetChannelVolume(index, v);
+                                                       },
+                                                       to, seconds)
+                                                   .SetUpdate(true)
+                                                   .OnComplete(std::move(done));
+}
+
 // ---- volume ----
 
 void AudioManager::SetMusicVolume(float value) {
@@ -175,16 +190,7 @@ void AudioManager::FadeInBGM(int index, const Callback<float>& callback) {
     AudioSource* channel = musicSource(index);
     channel->Play();
     const auto slot = static_cast<std::size_t>(index);
-    auto f = std::make_shared<float>(0.0f);
-    fades_[slot] = engine::TweenManager::Get()
-                       .To([f] { return *f; },
-                           [this, index, f](float v) {
-                               *f = v;
-                               SetChannelVolume(index, v);
-                           },
-                           1.0f, kFadeInSeconds)
-                       .SetUpdate(true)  // unscaled: slow motion does not stretch the fade
-                       .OnComplete([this, slot] { fades_[slot] = engine::Tween(); });
+    StartFade(index, 0.0f, 1.0f, kFadeInSeconds, [this, slot] { fades_[slot] = engine::Tween(); });
     // At once, not at the end of the fade: the clip's length (0 without a clip).
     if (!callback.empty()) {
         AudioClip* clip = channel->clipObject();
@@ -196,20 +202,11 @@ void AudioManager::FadeOutBGM(int index, const Callback<>& callback) {
     if (!ValidChannel(index)) return;
     KillFade(index);
     const auto slot = static_cast<std::size_t>(index);
-    auto f = std::make_shared<float>(1.0f);
-    fades_[slot] = engine::TweenManager::Get()
-                       .To([f] { return *f; },
-                           [this, index, f](float v) {
-                               *f = v;
-                               SetChannelVolume(index, v);
-                           },
-                           0.0f, kFadeOutSeconds)
-                       .SetUpdate(true)
-                       .OnComplete([this, slot, index, callback] {
-                           fades_[slot] = engine::Tween();
-                           if (AudioSource* s = musicSource(index)) s->Stop();
-                           if (!callback.empty()) callback.Invoke();
-                       });
+    StartFade(index, 1.0f, 0.0f, kFadeOutSeconds, [this, slot, index, callback] {
+        fades_[slot] = engine::Tween();
+        if (AudioSource* s = musicSource(index)) s->Stop();
+        if (!callback.empty()) callback.Invoke();
+    });
 }
 
 void AudioManager::StopBGM() {

@@ -12,6 +12,8 @@
 //   - each music channel keeps its own held reference and its own same-path test, so music
 //     on channel 1 never gives back (and possibly unloads) what channel 0 still plays.
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +107,7 @@ private:
     void StartMusic(int index, const std::string& path, const Callback<float>& nextBgmCall);
     void KillFade(int index);
     void SetChannelVolume(int index, float f);
+    void StartFade(int index, float from, float to, float seconds, std::function<void()> done);
 
     engine::Ref<engine::GameObject> root_;
     engine::Ref<engine::GameObject> poolParent_;
