@@ -58,7 +58,8 @@ endfunction()
 set(PENNACREST_HEADER_TARGETS
   "nlohmann/=nlohmann_json::nlohmann_json" "lua.hpp=PkgConfig::LUAJIT" "lua.h=PkgConfig::LUAJIT"
   "lauxlib.h=PkgConfig::LUAJIT" "asio=asio::asio" "fmt/=fmt::fmt" "spdlog/=spdlog::spdlog"
-  "openssl/=OpenSSL::Crypto" "curl/=CURL::libcurl" "zip.h=PkgConfig::LIBZIP" "png.h=PNG::PNG")
+  "openssl/=OpenSSL::Crypto" "curl/=CURL::libcurl" "zip.h=PkgConfig::LIBZIP" "png.h=PNG::PNG"
+  "AL/=OpenAL::OpenAL")
 
 # Every library's DEPS names each of our libraries (and each known system library) that its
 # files include, directly or through an umbrella interface target it lists (`engine`). Run once
