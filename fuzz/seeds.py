@@ -78,6 +78,15 @@ def seeds(target):
                [b"\0" + s for s in small_zips()]
     if target == "resource_map":
         return [b"\0" + s for s in files("AssetBundle/ResourceMap.json")] + [b"\1" + s for s in bundle_manifest()]
+    if target == "timeline_asset":
+        return files("Assets/**/*.timeline") + [
+            b'{"format": "pennacrest-timeline", "version": 1, "duration": 2, "tracks": [{"type": "GroupTrack", '
+            b'"name": "G", "children": [{"type": "ControlTrack", "name": "C", "clips": [{"start": 0.25, "duration": 1, '
+            b'"clipIn": 0.5, "timeScale": 2, "easeIn": 0.25, "postExtrapolation": "Hold", "asset": {"type": '
+            b'"ControlPlayableAsset", "sourceGameObject": {"exposedName": 1}, "postPlayback": 1}}]}]}, '
+            b'{"type": "ActivationTrack", "name": "A", "muted": false, "postPlaybackState": 2, "clips": [{"start": 0, '
+            b'"duration": 0.1, "asset": {"type": "ActivationPlayableAsset"}}]}]}',
+        ]
     if target == "media_codecs":
         return [b"\1" + s for s in files("Assets/**/*.png")] + [b"\0" + s for s in files("Assets/**/*.wav")]
     return []

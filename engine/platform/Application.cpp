@@ -29,6 +29,7 @@ struct AppState {
     std::string productName = "pennacrest";
     bool quitRequested = false;
     int quitExitCode = 0;
+    bool isPlaying = true;
 };
 
 AppState& State() {
@@ -90,6 +91,14 @@ void Application::SetPlatform(RuntimePlatform platform) {
 bool Application::isEditor() {
     RuntimePlatform p = platform();
     return p == RuntimePlatform::OSXEditor || p == RuntimePlatform::WindowsEditor || p == RuntimePlatform::LinuxEditor;
+}
+bool Application::isPlaying() {
+    std::lock_guard lock(State().mutex);
+    return State().isPlaying;
+}
+void Application::SetIsPlaying(bool playing) {
+    std::lock_guard lock(State().mutex);
+    State().isPlaying = playing;
 }
 bool Application::isMobilePlatform() {
     RuntimePlatform p = platform();
@@ -241,6 +250,7 @@ void Application::Reset() {
     s.productName = "pennacrest";
     s.quitRequested = false;
     s.quitExitCode = 0;
+    s.isPlaying = true;
 }
 
 }  // namespace engine

@@ -35,6 +35,10 @@ public:
     static bool isEditor();
     // True for Android and IPhonePlayer.
     static bool isMobilePlatform();
+    // True while the game runs (always, in this engine, unless a test clears it to see what
+    // content does when authored outside play, as template clips do).
+    static bool isPlaying();
+    static void SetIsPlaying(bool playing);
 
     // Writable per-user data. Default: $XDG_DATA_HOME/pennacrest, else
     // ~/.local/share/pennacrest, else /tmp/pennacrest. Not created by reading it.

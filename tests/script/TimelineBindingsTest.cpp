@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/StandardTracks.h"
@@ -69,6 +70,12 @@ TEST_F(TimelineScripts, ScriptsPlayAndReadTheDirector) {
     EXPECT_FALSE(director->HasGraph());
     EXPECT_NE(ErrorOf(lua, "d.state = PlayState.Playing").find("read-only"), std::string::npos);
     EXPECT_NE(ErrorOf(lua, "d.duration = 3").find("read-only"), std::string::npos);
+    // A run is playing; tests may clear it (content authored outside play behaves differently).
+    EXPECT_TRUE(Eval<bool>(lua, "Application.isPlaying"));
+    engine::Application::SetIsPlaying(false);
+    EXPECT_FALSE(Eval<bool>(lua, "Application.isPlaying"));
+    engine::Application::Reset();
+    EXPECT_TRUE(engine::Application::isPlaying());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ void BindPlatform(lua_State* L) {
     Class<Application>(L, "Application")
         .StaticProperty("platform", &Application::platform)
         .StaticProperty("isEditor", &Application::isEditor)
+        .StaticProperty("isPlaying", &Application::isPlaying)
         .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
         .StaticProperty("persistentDataPath", &Application::persistentDataPath)
         .StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath)
