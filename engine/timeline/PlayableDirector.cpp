@@ -52,6 +52,10 @@ struct PlayableDirector::ClipState {
     Playable* playable = nullptr;  // null: inert
     int input = -1;                // its input index on the mixer
     bool active = false;
+    bool wasActive = false;        // at the start of the evaluation under way
+    bool inNow = false;            // in range at the evaluated time
+    ClipCaps caps = ClipCaps::None;
+    double natural = 0.0;
     double rangeStart = 0.0;       // where it is active, extrapolation included
     double rangeEnd = 0.0;
     bool InRange(double t) const { return rangeStart <= t && t < rangeEnd; }
@@ -70,40 +74,19 @@ struct PlayableDirector::Graph {
     PlayableGraph graph;
     std::vector<TrackState> tracks;
     bool behavioursPaused = false;  // Pause has paused the active clips
+    // Moves on when a walk over the graph must end (Pause, Stop, rebuild, destruction). Kept
+    // in the graph, which outlives the walk, so checking it never touches a freed director.
+    std::uint64_t interrupts = 0;
 };
 
 namespace {
 
-double Extrapolate(ClipExtrapolation mode, double dt, double length) {
-    switch (mode) {
-        case ClipExtrapolation::Hold: return std::clamp(dt, 0.0, length);
-        case ClipExtrapolation::Loop: {
-            if (length <= 0.0) return 0.0;
-            double m = std::fmod(dt, length);
-            return m < 0 ? m + length : m;
-        }
-        case ClipExtrapolation::PingPong: {
-            if (length <= 0.0) return 0.0;
-            double m = std::fmod(std::fabs(dt), 2.0 * length);
-            return m > length ? 2.0 * length - m : m;
-        }
-        case ClipExtrapolation::Continue:
-        case ClipExtrapolation::None: return dt;
-    }
-    return dt;
+// The common cases inline: no capabilities, no ease.
+inline double LocalOf(const TimelineClip& c, ClipCaps caps, double natural, double t) {
+    return caps == ClipCaps::None ? (t - c.start) * c.timeScale + c.clipIn : c.LocalTimeAt(caps, natural, t);
 }
-
-// Local time at timeline time t, extrapolation applied outside the clip's own span.
-double LocalTime(const TimelineClip& c, double t) {
-    const ClipCaps caps = c.asset ? c.asset->clipCaps() : ClipCaps::None;
-    double dt = t - c.start;
-    if (HasCap(caps, ClipCaps::Extrapolation)) {
-        if (t < c.start && c.preExtrapolation != ClipExtrapolation::None)
-            dt = Extrapolate(c.preExtrapolation, dt, c.duration);
-        else if (t >= c.end() && c.postExtrapolation != ClipExtrapolation::None)
-            dt = Extrapolate(c.postExtrapolation, dt, c.duration);
-    }
-    return c.ToLocalTime(c.start + dt);
+inline float WeightOf(const TimelineClip& c, double t) {
+    return c.easeIn <= 0.0 && c.easeOut <= 0.0 ? 1.0f : c.EaseWeight(t);
 }
 
 bool TrackMuted(const TrackAsset* t) {
@@ -121,7 +104,10 @@ PlayableDirector::PlayableDirector() = default;
 PlayableDirector::~PlayableDirector() {
     // The lifecycle has stopped the director (OnDisable) before it is freed; a graph left by a
     // director that never woke goes without notifications.
-    if (graph_) graph_->graph.resolver_ = nullptr;
+    if (graph_) {
+        graph_->graph.resolver_ = nullptr;
+        ++graph_->interrupts;
+    }
     if (auto* directors = World::Current().Find<TimelineDirectors>()) directors->Remove(this);
 }
 
@@ -182,6 +168,8 @@ void PlayableDirector::BuildGraph() {
             TimelineClip* c = clips[i];
             ClipState cs;
             cs.clip = c;
+            cs.caps = c->asset ? c->asset->clipCaps() : ClipCaps::None;
+            cs.natural = c->asset ? c->asset->naturalDuration() : 0.0;
             cs.playable = c->asset ? c->asset->CreatePlayable(g->graph, owner) : nullptr;
             if (cs.playable) {
                 cs.playable->SetDuration(c->duration);
@@ -192,7 +180,7 @@ void PlayableDirector::BuildGraph() {
             }
             cs.rangeStart = c->start;
             cs.rangeEnd = c->end();
-            if (c->asset && HasCap(c->asset->clipCaps(), ClipCaps::Extrapolation)) {
+            if (HasCap(cs.caps, ClipCaps::Extrapolation)) {
                 // Extrapolation fills the gap to the neighbouring clips (or the track's ends).
                 if (c->preExtrapolation != ClipExtrapolation::None) cs.rangeStart = i ? clips[i - 1]->end() : 0.0;
                 if (c->postExtrapolation != ClipExtrapolation::None)
@@ -231,6 +219,7 @@ void PlayableDirector::DestroyGraph(bool pauseActive) {
     std::shared_ptr<Graph> g = std::move(graph_);
     if (!g) return;
     ++epoch_;
+    ++g->interrupts;
     Ref<PlayableDirector> self(this);
     if (pauseActive && !g->behavioursPaused) {
         g->behavioursPaused = true;
@@ -271,7 +260,8 @@ void PlayableDirector::Play() {
 void PlayableDirector::Pause() {
     if (state_ != PlayState::Playing) return;
     state_ = PlayState::Paused;
-    ++epoch_;  // an evaluation under way ends here
+    ++epoch_;
+    if (graph_) ++graph_->interrupts;  // an evaluation under way ends here
     Ref<PlayableDirector> self(this);
     if (std::shared_ptr<Graph> g = graph_; g && !g->behavioursPaused) {
         g->behavioursPaused = true;
@@ -335,9 +325,8 @@ void PlayableDirector::EvaluateAt(double t, double previous, bool crossing, bool
                                   FrameEvaluationType type) {
     std::shared_ptr<Graph> keep = graph_;  // alive until this walk ends, whatever callbacks do
     if (!keep) return;
-    Ref<PlayableDirector> self(this);
-    const std::uint64_t epoch = epoch_;
-    auto ok = [&] { return self && epoch_ == epoch; };
+    const std::uint64_t mark = keep->interrupts;
+    auto ok = [&] { return keep->interrupts == mark; };
     FrameData info;
     info.deltaTime = delta;
     info.evaluationType = type;
@@ -346,27 +335,39 @@ void PlayableDirector::EvaluateAt(double t, double previous, bool crossing, bool
 
     for (TrackState& ts : keep->tracks) {
         if (ts.muted) continue;
-        std::vector<bool> wasActive;
-        wasActive.reserve(ts.clips.size());
-        for (const ClipState& cs : ts.clips) wasActive.push_back(cs.active);
+        // One pass sorts the clips; the passes below run only when they have work.
+        int leaving = 0, entering = 0, crossed = 0, active = 0;
+        std::size_t firstActive = ts.clips.size();
+        const bool crossingStep = crossing && t > previous;
+        for (std::size_t i = 0; i < ts.clips.size(); ++i) {
+            ClipState& cs = ts.clips[i];
+            cs.wasActive = cs.active;
+            cs.inNow = cs.InRange(t);
+            if (cs.inNow && firstActive == ts.clips.size()) firstActive = i;
+            leaving += cs.active && !cs.inNow;
+            entering += !cs.active && cs.inNow;
+            active += cs.inNow;
+            crossed += crossingStep && !cs.active && !cs.inNow && cs.rangeStart >= previous && cs.rangeEnd <= t &&
+                       cs.rangeEnd > cs.rangeStart;
+        }
         // Clips that left.
         for (ClipState& cs : ts.clips) {
-            if (!cs.active || cs.InRange(t)) continue;
+            if (!leaving) break;
+            if (!cs.active || cs.inNow) continue;
             cs.active = false;
             if (PlayableBehaviour* b = behaviour(cs)) b->OnBehaviourPause(*cs.playable, info);
             if (!ok()) return;
         }
         // Clips that began and ended inside the step still play once, so none is skipped.
-        if (crossing && t > previous) {
-            for (std::size_t i = 0; i < ts.clips.size(); ++i) {
-                ClipState& cs = ts.clips[i];
-                if (wasActive[i] || cs.InRange(t) || cs.rangeStart < previous || cs.rangeEnd > t) continue;
+        if (crossed) {
+            for (ClipState& cs : ts.clips) {
+                if (cs.wasActive || cs.inNow || cs.rangeStart < previous || cs.rangeEnd > t) continue;
                 if (cs.rangeEnd <= cs.rangeStart) continue;
                 PlayableBehaviour* b = behaviour(cs);
                 if (!b) continue;
                 FrameData at = info;
                 at.weight = cs.clip->EaseWeight(cs.clip->end());
-                cs.playable->SetTime(LocalTime(*cs.clip, cs.clip->end()));
+                cs.playable->SetTime(LocalOf(*cs.clip, cs.caps, cs.natural, cs.clip->end()));
                 b->OnBehaviourPlay(*cs.playable, at);
                 if (!ok()) return;
                 b->PrepareFrame(*cs.playable, at);
@@ -380,20 +381,24 @@ void PlayableDirector::EvaluateAt(double t, double previous, bool crossing, bool
         }
         // Clips that entered.
         for (ClipState& cs : ts.clips) {
-            if (cs.active || !cs.InRange(t)) continue;
+            if (!entering) break;
+            if (cs.active || !cs.inNow) continue;
             cs.active = true;
-            cs.playable ? cs.playable->SetTime(LocalTime(*cs.clip, t)) : void();
+            cs.playable ? cs.playable->SetTime(LocalOf(*cs.clip, cs.caps, cs.natural, t)) : void();
             if (PlayableBehaviour* b = behaviour(cs)) b->OnBehaviourPlay(*cs.playable, info);
             if (!ok()) return;
         }
-        // Active clips with the bound object.
-        for (ClipState& cs : ts.clips) {
-            const float w = cs.active ? cs.clip->EaseWeight(t) : 0.0f;
+        // Active clips with the bound object (every clip when a mixer wants the weights).
+        for (std::size_t i = ts.mixer ? 0 : firstActive, left = active; i < ts.clips.size(); ++i) {
+            if (!ts.mixer && left == 0) break;
+            ClipState& cs = ts.clips[i];
+            left -= cs.active ? 1 : 0;
+            const float w = cs.active ? WeightOf(*cs.clip, t) : 0.0f;
             if (ts.mixer && cs.input >= 0) ts.mixer->SetInputWeight(cs.input, w);
             if (!cs.active) continue;
             PlayableBehaviour* b = behaviour(cs);
             if (!b) continue;
-            cs.playable->SetTime(LocalTime(*cs.clip, t));
+            cs.playable->SetTime(LocalOf(*cs.clip, cs.caps, cs.natural, t));
             FrameData at = info;
             at.weight = w;
             b->PrepareFrame(*cs.playable, at);

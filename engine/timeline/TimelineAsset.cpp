@@ -28,10 +28,39 @@ const TypeInfo& TimelineAsset::StaticType() {
     return t;
 }
 
+namespace {
+double Extrapolate(ClipExtrapolation mode, double dt, double length) {
+    switch (mode) {
+        case ClipExtrapolation::Hold: return std::clamp(dt, 0.0, length);
+        case ClipExtrapolation::Loop: {
+            if (length <= 0.0) return 0.0;
+            double m = std::fmod(dt, length);
+            return m < 0 ? m + length : m;
+        }
+        case ClipExtrapolation::PingPong: {
+            if (length <= 0.0) return 0.0;
+            double m = std::fmod(std::fabs(dt), 2.0 * length);
+            return m > length ? 2.0 * length - m : m;
+        }
+        case ClipExtrapolation::Continue:
+        case ClipExtrapolation::None: return dt;
+    }
+    return dt;
+}
+} // namespace
+
 double TimelineClip::ToLocalTime(double t) const {
-    const ClipCaps caps = asset ? asset->clipCaps() : ClipCaps::None;
-    double local = (t - start) * timeScale + clipIn;
-    const double natural = asset ? asset->naturalDuration() : 0.0;
+    return LocalTimeAt(asset ? asset->clipCaps() : ClipCaps::None, asset ? asset->naturalDuration() : 0.0, t);
+}
+
+double TimelineClip::LocalTimeAt(ClipCaps caps, double natural, double t) const {
+    double dt = t - start;
+    if (HasCap(caps, ClipCaps::Extrapolation)) {
+        if (t < start && preExtrapolation != ClipExtrapolation::None) dt = Extrapolate(preExtrapolation, dt, duration);
+        else if (t >= end() && postExtrapolation != ClipExtrapolation::None)
+            dt = Extrapolate(postExtrapolation, dt, duration);
+    }
+    double local = dt * timeScale + clipIn;
     if (HasCap(caps, ClipCaps::Looping) && natural > 0.0) {
         local = std::fmod(local, natural);
         if (local < 0) local += natural;
@@ -85,13 +114,7 @@ TrackAsset* TimelineAsset::FindTrack(std::string_view path) const {
     return nullptr;
 }
 
-double TimelineAsset::duration() const {
-    if (authoredDuration_ >= 0.0) return authoredDuration_;
-    double end = 0.0;
-    for (TrackAsset* t : GetAllTracks())
-        for (const auto& c : t->GetClips()) end = std::max(end, c->end());
-    return end;
-}
+double TimelineAsset::duration() const { return authoredDuration_ >= 0.0 ? authoredDuration_ : lastClipEnd_; }
 
 bool IsRefusedTrackType(std::string_view typeName) {
     return typeName == "AnimationTrack" || typeName == "AudioTrack" || typeName == "SignalTrack";
@@ -136,6 +159,8 @@ public:
         if (!root.contains("format")) Fail("", "\"format\" is missing");
         if (auto it = root.find("tracks"); it != root.end())
             for (const json& t : *it) asset->roots_.push_back(Track(t, nullptr, 0));
+        for (TrackAsset* t : asset->GetAllTracks())
+            for (const auto& c : t->GetClips()) asset->lastClipEnd_ = std::max(asset->lastClipEnd_, c->end());
         return asset;
     }
 

@@ -64,8 +64,12 @@ struct TimelineClip {
     TrackAsset* parentTrack = nullptr;
 
     double end() const { return start + duration; }
-    // Local time at timeline time t inside the clip (no extrapolation).
+    // Local time at timeline time t: start-relative, extrapolated outside the clip when the
+    // asset has the capability, scaled, offset by clip-in, wrapped over the natural length
+    // when looping.
     double ToLocalTime(double t) const;
+    // The same with the asset's capabilities and natural length given (read once by players).
+    double LocalTimeAt(ClipCaps caps, double natural, double t) const;
     // Weight from linear ease-in and ease-out.
     float EaseWeight(double t) const;
 };
@@ -136,6 +140,7 @@ class TimelineAsset : public Object {
 private:
     friend class TimelineLoader;
     double authoredDuration_ = -1.0;
+    double lastClipEnd_ = 0.0;  // computed once the file is read; assets do not change after
     std::vector<std::unique_ptr<TrackAsset>> roots_;
 };
 
