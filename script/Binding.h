@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "script/Invoke.h"
 
 namespace script {
@@ -209,7 +209,7 @@ void PushNamespace(lua_State* L, const char* dottedName);
 
 // An enumeration as a table of integers: DisType.RecvError == 4. Dotted names allowed.
 void Enum(lua_State* L, const char* name, std::initializer_list<std::pair<const char*, long long>> values);
-// An engine enumeration from its one description (engine/core/EnumTable.h).
+// An engine enumeration from its one description (engine/log/EnumTable.h).
 template <class E>
 void Enum(lua_State* L, const char* name) {
     PushNamespace(L, name);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 
 namespace engine {
 

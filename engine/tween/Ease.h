@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 
 namespace engine {
 

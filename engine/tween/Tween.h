@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/tween/Ease.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {

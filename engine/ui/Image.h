@@ -2,7 +2,7 @@
 // A sprite drawn in the rectangle, optionally filled only in part (progress bars, cool-down
 // dials).
 #include "engine/core/Value.h"
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // A string drawn in the rectangle with a font, size, style and alignment.
 #include <string>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/core/Value.h"
 #include "engine/ui/Graphic.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/core/Transform.h"
 #include "engine/input/KeyCode.h"
 #include "engine/platform/Application.h"

@@ -1,6 +1,7 @@
 #pragma once
 // One description per enumeration: a list macro names every value once, and from it come
-// the C++ enumeration, its names, its parsing and the table scripts see.
+// the C++ enumeration, its names, its parsing and the table scripts see. (Header-only, beside
+// the logger: the one library every engine module builds on.)
 //
 //   #define ENGINE_LOOP_TYPE_VALUES(x) x(Restart, = 0) x(Yoyo, = 1) x(Incremental, = 2)
 //   ENGINE_ENUM(LoopType, ENGINE_LOOP_TYPE_VALUES)
