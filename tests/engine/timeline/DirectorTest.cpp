@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TimelineTestTypes.h"
+#include "engine/core/SceneObjectFile.h"
 
 namespace timelinetest {
 
@@ -412,6 +413,31 @@ TEST_F(Director, ControlTrackActivatesItsSourceAndDrivesItsDirectors) {
     EXPECT_FALSE(sub->gameObject()->activeSelf()) << "post playback Inactive";
     Lines log = Take();
     EXPECT_NE(std::find(log.begin(), log.end(), "I:frame@1.25"), log.end());
+}
+
+TEST_F(Director, ControlTrackPrefabsLiveAsLongAsTheGraph) {
+    PlayableDirector* d = MakeDirector(Asset(R"([{"type": "ControlTrack", "name": "Ctl", "clips": [
+        {"start": 0.25, "duration": 0.5, "asset": {"type": "ControlPlayableAsset", "postPlayback": 1}}]}])",
+                                             R"(, "duration": 2)"));
+    Ref<GameObject> spark = SceneObjectFile::ParseTemplate(R"({"name": "Spark"})", "Spark.prefab");
+    ASSERT_TRUE(spark);
+    auto* control = dynamic_cast<ControlPlayableAsset*>(d->timeline()->FindTrack("Ctl")->GetClips()[0]->asset.get());
+    ASSERT_NE(control, nullptr);
+    control->prefabGameObject = AssetRef{"Assets/Prefabs/Spark.prefab", Ref<Object>(spark.get())};
+    d->Play();
+    Transform* made = d->transform()->Find("Spark(Clone)");
+    ASSERT_NE(made, nullptr) << "instantiated under the director's object when the graph is built";
+    Ref<GameObject> instance(made->gameObject());
+    FrameDriver::RunFrame();
+    FrameDriver::RunFrame();  // 0.25: the clip starts
+    EXPECT_TRUE(instance->activeSelf());
+    FrameDriver::RunFrame();
+    FrameDriver::RunFrame();  // 0.75: it ends, post playback Inactive
+    EXPECT_FALSE(instance->activeSelf());
+    d->Stop();
+    FrameDriver::RunFrame();
+    EXPECT_FALSE(instance) << "the instance goes with the graph";
+    EXPECT_TRUE(spark) << "the template stays";
 }
 
 } // namespace
