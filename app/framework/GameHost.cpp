@@ -1,6 +1,7 @@
 #include "app/framework/GameHost.h"
 
 #include "app/framework/FrameworkSetup.h"
+#include "engine/audio/AudioMixer.h"
 #include "core/LuaConst.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
@@ -73,6 +74,15 @@ bool ValidateOptions(const HostOptions& options, std::string& error) {
     }
     if (options.screenWidth <= 0 || options.screenHeight <= 0) {
         error = "the screen needs a positive width and height";
+        return false;
+    }
+    // A device plays at its own real-time pace: simulated frames would run ahead of it.
+    if (options.useAudioDevice && !options.realtime) {
+        error = "--audio-device needs --realtime";
+        return false;
+    }
+    if (options.useAudioDevice && !options.audioCapture.empty()) {
+        error = "--audio-device and --audio-capture exclude each other";
         return false;
     }
     if (!options.keys.empty()) {
@@ -161,6 +171,33 @@ void WriteSnapshot(const HostOptions& options) {
         engine::Debug::LogWarning(line);
 }
 
+// The mix of the whole run as a WAV; failures as for the snapshot.
+void WriteAudioCapture(const HostOptions& options) {
+    engine::AudioCaptureStats stats;
+    std::string error;
+    if (engine::AudioMixer::Current().WriteCapture(options.audioCapture, &stats, &error)) {
+        engine::Debug::Log(fmt::format("pennacrest: audio capture written to {} ({:.2f} s, peak L {:.1f} dBFS, R {:.1f} dBFS)",
+                                       options.audioCapture, stats.seconds, stats.peakLeftDb, stats.peakRightDb));
+        return;
+    }
+    const std::string line = fmt::format("pennacrest: cannot write the audio capture {}: {}", options.audioCapture, error);
+    if (options.failOnError)
+        engine::Debug::LogError(line);
+    else
+        engine::Debug::LogWarning(line);
+}
+
+// The sound output the options ask for; the default is state only (no OpenAL at all).
+void SetUpAudio(const HostOptions& options) {
+    engine::AudioMixer& mixer = engine::AudioMixer::Current();
+    if (!options.audioCapture.empty()) {
+        // Loopback renders exactly each frame's time, so a simulated run gives the same mix.
+        if (mixer.SetOutput(engine::AudioOutput::Loopback)) mixer.SetCapture(true);
+    } else if (options.useAudioDevice) {
+        mixer.SetOutput(engine::AudioOutput::Device, options.audioDevice);
+    }
+}
+
 } // namespace
 
 int RunGame(const HostOptions& options) {
@@ -197,6 +234,7 @@ int RunGame(const HostOptions& options) {
     // Simulated frames wait for background work through the jobs service's accounts (work
     // handed to the main thread among them), so the host registers nothing here.
     RegisterScenes(game);
+    SetUpAudio(options);
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,
                                    data.string()));
@@ -220,6 +258,7 @@ int RunGame(const HostOptions& options) {
     const double elapsed = engine::Time::unscaledTimeAsDouble();
 
     if (!options.snapshot.empty()) WriteSnapshot(options);
+    if (!options.audioCapture.empty()) WriteAudioCapture(options);
     engine::FrameDriver::Shutdown();
 
     const std::size_t errors = engine::Debug::ErrorCount();

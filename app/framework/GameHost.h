@@ -27,6 +27,13 @@ struct HostOptions {
     std::string clicks;  // "FRAME:X,Y;..." (screen pixels, origin bottom-left)
     std::vector<std::string> scriptArgs;
     std::string snapshot;  // PNG of the final frame, written before shutdown; empty for none
+    // The whole mix through the loopback output, written as 16-bit stereo 48 kHz WAV at the
+    // end; empty for none.
+    std::string audioCapture;
+    // Sound on a real output device (real time only); audioDevice names it, empty for the
+    // default one.
+    bool useAudioDevice = false;
+    std::string audioDevice;
 
     static constexpr double kDefaultSeconds = 60.0;
 };

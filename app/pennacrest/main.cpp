@@ -34,6 +34,13 @@ int main(int argc, char** argv) {
     run->add_option("--clicks", options.clicks, "Scripted pointer clicks FRAME:X,Y;... (pixels, origin bottom-left)");
     run->add_option("--snapshot", options.snapshot, "Write a PNG debug picture of the final frame (screen size) to FILE")
         ->type_name("FILE");
+    run->add_option("--audio-capture", options.audioCapture,
+                    "Mix the sound through the loopback output and write it as 16-bit stereo 48 kHz WAV to FILE")
+        ->type_name("FILE");
+    auto* device = run->add_option("--audio-device", options.audioDevice,
+                                   "Play the sound on an output device (NAME, or the default one); needs --realtime")
+                       ->type_name("[NAME]")
+                       ->expected(0, 1);
 
     try {
         app.parse(argc, argv);
@@ -50,5 +57,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pennacrest: --screen wants WxH, e.g. 1080x1920, not \"%s\"\n", screen.c_str());
         return 2;
     }
+    options.useAudioDevice = device->count() > 0;
     return RunGame(options);
 }

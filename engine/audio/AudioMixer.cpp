@@ -471,7 +471,6 @@ bool AudioMixer::WriteCapture(const std::string& path, AudioCaptureStats* stats,
     const fs::path target(path);
     const fs::path temp = target.string() + ".tmp";
     std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
