@@ -3,6 +3,7 @@
 # default), with its loopback peers: the demo game server and the hot-update content server.
 #   ./run.sh [pennacrest run flags...]   e.g. ./run.sh --platform desktop --realtime
 # Unless --snapshot FILE is given, the last frame is painted to build/<preset>/arena-last-frame.png.
+# Unless --audio-capture FILE or --audio-device is given, the mix is written to build/<preset>/arena-audio.wav.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -46,17 +47,40 @@ if [[ -z $snapshot ]]; then
   snapshot=build/$preset/arena-last-frame.png
   flags+=(--snapshot "$snapshot")
 fi
+# Where the mix goes: the user's --audio-capture FILE, else a default one (none when the user
+# plays on a device instead).
+capture=
+device=0
+for ((i = 1; i <= $#; i++)); do
+  case ${!i} in
+    --audio-capture) j=$((i + 1)); capture=${!j:-} ;;
+    --audio-capture=*) capture=${!i#--audio-capture=} ;;
+    --audio-device | --audio-device=*) device=1 ;;
+  esac
+done
+if [[ -z $capture ]] && ((!device)); then
+  capture=build/$preset/arena-audio.wav
+  flags+=(--audio-capture "$capture")
+fi
 # A picture left by an earlier run must not pass for this run's: it has to be newer than this.
 started_at=$(mktemp)
 status=0
 "$bin/pennacrest" run examples/arena "${flags[@]}" -- "--server=127.0.0.1:$(cat "$port_file")" || status=$?
 fresh=0
 [[ -s $snapshot && $snapshot -nt $started_at ]] && fresh=1
+heard=0
+[[ -n $capture && -s $capture && $capture -nt $started_at ]] && heard=1
 rm -f "$started_at"
 if ((fresh)); then
   [[ $snapshot = /* ]] || snapshot=$PWD/$snapshot
   echo "run.sh: the last frame is pictured in $snapshot"
 else
   echo "run.sh: no picture of the last frame was written (see the log above)" >&2
+fi
+if ((heard)); then
+  [[ $capture = /* ]] || capture=$PWD/$capture
+  echo "run.sh: the mix of the run is in $capture"
+elif [[ -n $capture ]]; then
+  echo "run.sh: no audio capture was written (see the log above)" >&2
 fi
 exit "$status"

@@ -9,6 +9,7 @@ local acts = {
     "Demo.Platform",
     "Demo.Update",
     "Demo.Resources",
+    "Demo.Audio",
     "Demo.Timeline",
     "Demo.Network",
     "Demo.Summary",
