@@ -99,7 +99,9 @@ TEST_F(AudioCaptureProgram, FailuresAndTheDeviceFlag) {
     for (const Case& c : cases) {
         const Outcome o = Run(c.extra);
         EXPECT_EQ(o.code, c.code) << c.extra << "\n" << o.err;
-        if (!c.says.empty()) EXPECT_NE(o.err.find(c.says), std::string::npos) << c.extra << "\n" << o.err;
+        if (!c.says.empty()) {
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << c.extra << "\n" << o.err;
+        }
     }
     EXPECT_FALSE(fs::exists(tmp.path() / "no"));
 }
