@@ -4,6 +4,15 @@
 //   NetworkThroughput/FrameworkToLuaHook/<body bytes>
 //   NetworkThroughput/LuaHookCallsOnly/<body bytes>: the same hook called straight from C++ with
 //     no socket and no queue, the floor that the pump can approach.
+// The pump runs in real time, as on a device, so it reads the frame's stopwatch after every message.
+//
+// The pump alone, on one thread: the same stream cut into 64 KiB reads, reassembled and queued as
+// the socket thread would, then pumped into the same hook.
+//   MessagePump/Baseline_LuaHookCallsOnly/<body bytes>  the hook called for each body in the stream
+//   MessagePump/SimulatedClock/<body bytes>             reassembly, queue and pump; the simulated
+//                                                       frame time, which never runs out
+//   MessagePump/RealClockEveryMessage/<body bytes>      the same reading the real clock after every
+//                                                       message: the cost of the budget check
 #include "network/Asio.h" // first: see there
 #include <benchmark/benchmark.h>
 
@@ -17,6 +26,7 @@
 #include "network/LuaNetworkHooks.h"
 #include "network/NetworkBindings.h"
 #include "network/NetworkManager.h"
+#include "engine/time/FrameDriver.h"
 #include "script/LuaState.h"
 
 namespace {
@@ -97,6 +107,7 @@ void FrameworkToLuaHook(benchmark::State& state) {
 
     NetworkManager* manager = NetworkManager::GetInstance();
     manager->SetHooks(hooks);
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Realtime);
     manager->SendConnect("127.0.0.1", Server().port());
     std::string key = "127.0.0.1:" + std::to_string(Server().port());
     while (!manager->socketDic.at(key)->IsConnected()) std::this_thread::yield();
@@ -117,6 +128,7 @@ void FrameworkToLuaHook(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
     manager->Disconnect("127.0.0.1", Server().port());
     manager->SetHooks(nullptr);
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
     engine::Debug::SetMinLevel(oldLevel);
 }
 
@@ -138,10 +150,82 @@ void LuaHookCallsOnly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
 }
 
+// kMessages pushed frames of `bodySize` bytes as the demo server sends them.
+std::vector<std::uint8_t> PushedStream(std::size_t bodySize) {
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> frame;
+    std::string body(bodySize, '\0');
+    for (std::uint32_t i = 0; i < kMessages; ++i) {
+        demoserver::FillPushBody(i, reinterpret_cast<std::uint8_t*>(body.data()), body.size());
+        FrameCodec::Encode(demoserver::kPushN, body, frame);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+}
+
+struct PumpFixture {
+    script::LuaState lua;
+    std::shared_ptr<LuaNetworkHooks> hooks;
+    std::vector<std::uint8_t> stream;
+
+    explicit PumpFixture(std::size_t bodySize) : stream(PushedStream(bodySize)) {
+        lua.DoString(kCountingHook);
+        hooks = std::make_shared<LuaNetworkHooks>(LuaNetworkHooks::Source{[] { return true; }, [this] { return &lua; }});
+        hooks->ResolveReceive(lua);
+    }
+    // What the socket thread does with the stream: 64 KiB reads, each read's frames queued at once.
+    void Receive(NetworkManager& manager) {
+        FrameReassembler reassembler;
+        std::vector<ReceivedFrame> frames;
+        for (std::size_t pos = 0; pos < stream.size(); pos += SocketClient::MAX_READ) {
+            std::size_t n = std::min<std::size_t>(SocketClient::MAX_READ, stream.size() - pos);
+            frames.clear();
+            reassembler.Feed(
+                stream.data() + pos, n,
+                [&](std::uint16_t op, const char* body, std::size_t size) { frames.push_back({op, body, size}); },
+                [&] { manager.OnReceivedFrames(frames.data(), frames.size()); });
+        }
+    }
+};
+
+void MessagePumpHookOnly(benchmark::State& state) {
+    PumpFixture f(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        FrameReassembler reassembler;
+        reassembler.Feed(f.stream.data(), f.stream.size(), [&](std::uint16_t op, const char* body, std::size_t size) {
+            f.hooks->OnReceivedMessage(op, body, size);
+        });
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
+}
+
+void MessagePump(benchmark::State& state, engine::TimeMode mode) {
+    PumpFixture f(static_cast<std::size_t>(state.range(0)));
+    NetworkManager* manager = NetworkManager::GetInstance();
+    manager->SetHooks(f.hooks);
+    engine::FrameDriver::SetTimeMode(mode);
+    for (auto _ : state) {
+        f.Receive(*manager);
+        while (manager->GetQueueCount() > 0) {
+            ProfilerTools::FrameBegin();
+            manager->ProcessMessage();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
+    manager->SetHooks(nullptr);
+}
+
+void MessagePumpSimulated(benchmark::State& state) { MessagePump(state, engine::TimeMode::Simulated); }
+void MessagePumpRealClock(benchmark::State& state) { MessagePump(state, engine::TimeMode::Realtime); }
+
 } // namespace
 
 BENCHMARK(BaselineBlockingClient)->Name("NetworkThroughput/BaselineBlockingClient")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameworkToLuaHook)->Name("NetworkThroughput/FrameworkToLuaHook")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaHookCallsOnly)->Name("NetworkThroughput/LuaHookCallsOnly")->Arg(16)->Arg(1024)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagePumpHookOnly)->Name("MessagePump/Baseline_LuaHookCallsOnly")->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagePumpSimulated)->Name("MessagePump/SimulatedClock")->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(MessagePumpRealClock)->Name("MessagePump/RealClockEveryMessage")->Arg(16)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

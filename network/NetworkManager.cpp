@@ -94,9 +94,11 @@ PumpClock& DefaultClock() {
     return realtime;
 }
 
-// Buffers grown larger than this by a flood are let go once their batch has been pumped.
-constexpr std::size_t kKeptBytes = 4 << 20;
-constexpr std::size_t kKeptRecords = kKeptBytes / 64;
+// Drained pieces kept for reuse (about 4 MiB of a flood's reads), and the largest buffers a kept
+// piece may hold (a read is at most 64 KiB, so these only let go of what a burst grew).
+constexpr std::size_t kSparePieces = 64;
+constexpr std::size_t kKeptBytes = 256 << 10;
+constexpr std::size_t kKeptRecords = kKeptBytes / 16;
 
 } // namespace
 
@@ -106,7 +108,7 @@ void NetworkManager::ProcessMessage() {
         std::lock_guard lock(queueLock_);
         if (pendingConnects_ > 0) return;
         SyncClearLocked();
-        n = BatchLeft() + incoming_.records.size();
+        n = BatchLeft() + incomingCount_;
     }
     if (n == 0) return;
     // Held for the pump, so a hook that replaces the clock or the hooks does not pull them away.
@@ -120,10 +122,10 @@ void NetworkManager::ProcessMessage() {
         if (BatchLeft() == 0 && !Refill()) return;
         // A connect emptied the queue meanwhile: the next pump drops what is left of the batch.
         if (clears_.load(std::memory_order_relaxed) != batchClears_) return;
-        const Record record = batch_.records[next_++];
+        const Record record = batch_->records[next_++];
         batchLeft_.store(BatchLeft(), std::memory_order_relaxed);
         // The body stays valid during the call unless the hook itself pumps again.
-        if (hooks->CanReceive()) hooks->OnReceivedMessage(record.op, batch_.bytes.data() + record.offset, record.size);
+        if (hooks->CanReceive()) hooks->OnReceivedMessage(record.op, batch_->bytes.data() + record.offset, record.size);
         if (clock.FrameElapsedMS() >= stopAt) return;
     }
 }
@@ -131,33 +133,61 @@ void NetworkManager::ProcessMessage() {
 void NetworkManager::SyncClearLocked() {
     std::uint32_t clears = clears_.load(std::memory_order_relaxed);
     if (clears == batchClears_) return;
-    batch_.Clear();
+    batch_->Clear();
     next_ = 0;
     batchClears_ = clears;
     batchLeft_.store(0, std::memory_order_relaxed);
 }
 
 bool NetworkManager::Refill() {
-    // The drained batch's buffers take the place of the incoming ones; a flood's are let go.
-    if (batch_.bytes.capacity() > kKeptBytes) std::string().swap(batch_.bytes);
-    if (batch_.records.capacity() > kKeptRecords) std::vector<Record>().swap(batch_.records);
-    batch_.Clear();
-    next_ = 0;
     std::lock_guard lock(queueLock_);
     if (pendingConnects_ > 0) return false;
     SyncClearLocked();
-    if (incoming_.records.empty()) return false;
-    std::swap(batch_, incoming_);
-    incoming_.firstSeq = lastSeq_ + 1;
-    batchLeft_.store(batch_.records.size(), std::memory_order_relaxed);
+    if (incoming_.empty()) return false;
+    RecycleLocked(std::move(batch_));
+    batch_ = std::move(incoming_.front());
+    incoming_.pop_front();
+    incomingCount_ -= batch_->records.size();
+    next_ = 0;
+    batchLeft_.store(batch_->records.size(), std::memory_order_relaxed);
     return true;
 }
 
-void NetworkManager::AppendLocked(std::uint16_t op, const char* body, std::size_t size) {
-    if (incoming_.records.empty()) incoming_.firstSeq = lastSeq_ + 1;
-    incoming_.records.push_back(Record{incoming_.bytes.size(), static_cast<std::uint32_t>(size), op});
-    incoming_.bytes.append(body, size);
-    ++lastSeq_;
+NetworkManager::Piece NetworkManager::TakeSpareLocked() {
+    if (spare_.empty()) return std::make_unique<Batch>();
+    Piece piece = std::move(spare_.back());
+    spare_.pop_back();
+    return piece;
+}
+
+void NetworkManager::RecycleLocked(Piece piece) {
+    if (!piece || spare_.size() >= kSparePieces) return;
+    if (piece->bytes.capacity() > kKeptBytes || piece->records.capacity() > kKeptRecords) return;
+    piece->Clear();
+    spare_.push_back(std::move(piece));
+}
+
+void NetworkManager::Enqueue(const ReceivedFrame* frames, std::size_t count) {
+    if (count == 0) return;
+    Piece piece;
+    {
+        std::lock_guard lock(queueLock_);
+        piece = TakeSpareLocked();
+    }
+    // Copied without the lock, so the pump never waits for a read's bodies to be copied.
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += frames[i].size;
+    piece->records.reserve(count);
+    piece->bytes.reserve(total);
+    for (std::size_t i = 0; i < count; ++i) {
+        piece->records.push_back(Record{piece->bytes.size(), static_cast<std::uint32_t>(frames[i].size), frames[i].op});
+        piece->bytes.append(frames[i].body, frames[i].size);
+    }
+    std::lock_guard lock(queueLock_);
+    piece->firstSeq = lastSeq_ + 1;
+    lastSeq_ += count;
+    incomingCount_ += count;
+    incoming_.push_back(std::move(piece));
 }
 
 void NetworkManager::SendConnect(const std::string& ip, int port) {
@@ -213,8 +243,9 @@ void NetworkManager::OnDestory() {
 void NetworkManager::OnConnected(const std::string& ip, int port) {
     {
         std::lock_guard lock(queueLock_);
-        incoming_.Clear();
-        incoming_.firstSeq = lastSeq_ + 1;
+        for (Piece& piece : incoming_) RecycleLocked(std::move(piece));
+        incoming_.clear();
+        incomingCount_ = 0;
         clears_.fetch_add(1, std::memory_order_relaxed);
         batchLeft_.store(0, std::memory_order_relaxed);
         ++pendingConnects_;
@@ -231,25 +262,22 @@ void NetworkManager::OnConnected(const std::string& ip, int port) {
 }
 
 void NetworkManager::OnReceivedMessage(std::uint16_t op, std::string bytes) {
-    std::lock_guard lock(queueLock_);
-    AppendLocked(op, bytes.data(), bytes.size());
+    ReceivedFrame frame{op, bytes.data(), bytes.size()};
+    Enqueue(&frame, 1);
 }
 
-void NetworkManager::OnReceivedFrames(const ReceivedFrame* frames, std::size_t count) {
-    std::lock_guard lock(queueLock_);
-    for (std::size_t i = 0; i < count; ++i) AppendLocked(frames[i].op, frames[i].body, frames[i].size);
-}
+void NetworkManager::OnReceivedFrames(const ReceivedFrame* frames, std::size_t count) { Enqueue(frames, count); }
 
 int NetworkManager::GetQueueCount() const {
     std::lock_guard lock(queueLock_);
-    return static_cast<int>(batchLeft_.load(std::memory_order_relaxed) + incoming_.records.size());
+    return static_cast<int>(batchLeft_.load(std::memory_order_relaxed) + incomingCount_);
 }
 
 bool NetworkManager::HasMessagesUpTo(std::uint64_t mark) const {
     std::lock_guard lock(queueLock_);
     if (clears_.load(std::memory_order_relaxed) == batchClears_ && BatchLeft() > 0)
-        return batch_.firstSeq + next_ <= mark;
-    return !incoming_.records.empty() && incoming_.firstSeq <= mark;
+        return batch_->firstSeq + next_ <= mark;
+    return !incoming_.empty() && incoming_.front()->firstSeq <= mark;
 }
 
 void NetworkManager::OnDisconnect(const std::string& ip, int port, DisType disType, const std::string& errorString) {

@@ -5,6 +5,7 @@
 // disconnects, and polls the device's reachability every 3 seconds.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,8 +83,10 @@ public:
 private:
     NetworkManager();
 
-    // Received messages, stored without an allocation per message: records in arrival order and
-    // their bodies end to end in one buffer. Both buffers are reused from batch to batch.
+    // Received messages, stored without an allocation per message: one piece per hand-over (a
+    // read's frames), records in arrival order and their bodies end to end in one buffer.
+    // Pieces are filled outside the queue's lock and recycled, so the lock is only ever held to
+    // link or unlink a piece and the buffers stay warm.
     struct Record {
         std::size_t offset;
         std::uint32_t size;
@@ -98,6 +101,7 @@ private:
             bytes.clear();
         }
     };
+    using Piece = std::unique_ptr<Batch>;
 
     static std::string Key(const std::string& ip, int port) { return ip + ":" + std::to_string(port); }
     void ReportDisconnect(const std::string& ip, int port, DisType disType, const std::string& text,
@@ -107,19 +111,24 @@ private:
     std::shared_ptr<NetworkHooks> hooks_;
     std::shared_ptr<PumpClock> clock_; // null: by the time mode
 
-    // Called with queueLock_ held.
-    void AppendLocked(std::uint16_t op, const char* body, std::size_t size);
+    // Queues the frames of one hand-over as one piece, in order.
+    void Enqueue(const ReceivedFrame* frames, std::size_t count);
+    // Called with queueLock_ held: a piece to fill, and a drained one back to the spares.
+    Piece TakeSpareLocked();
+    void RecycleLocked(Piece piece);
     // Called with queueLock_ held: forgets the main thread's batch after a connect emptied the queue.
     void SyncClearLocked();
-    // Main thread: moves everything queued into batch_ under one lock. False when nothing may be pumped.
+    // Main thread: takes the next queued piece as batch_. False when nothing may be pumped.
     bool Refill();
-    std::size_t BatchLeft() const { return batch_.records.size() - next_; }
+    std::size_t BatchLeft() const { return batch_->records.size() - next_; }
 
     // msgQueue is incoming_ plus what the pump has taken out but not yet handed over (batch_ from
     // next_ on); queueLock_ guards incoming_ and the fields after it. Sequence numbers let a
     // disconnect report wait for the messages before it.
     mutable std::mutex queueLock_;
-    Batch incoming_;
+    std::deque<Piece> incoming_;
+    std::size_t incomingCount_ = 0; // messages in incoming_
+    std::vector<Piece> spare_;
     std::uint64_t lastSeq_ = 0;
     // Connected reports queued but not yet run: messages wait behind them, so the scripts hear
     // of the connection (and the receive hook is resolved) before its first message.
@@ -128,7 +137,7 @@ private:
     std::atomic<std::uint32_t> clears_{0};
 
     // Main thread only.
-    Batch batch_;
+    Piece batch_ = std::make_unique<Batch>();
     std::size_t next_ = 0;
     std::uint32_t batchClears_ = 0;
     // BatchLeft() for GetQueueCount from any thread.
