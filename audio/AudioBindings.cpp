@@ -4,9 +4,8 @@
 #include "script/Binding.h"
 
 void BindAudioManager(lua_State* L) {
-    script::Enum(L, "HitAudioType",
-                 {{"Default", 0}, {"Sword", 1}, {"Axe", 2}, {"Hammer", 3}, {"Spear", 4}, {"NumOfType", 5}, {"None", 1000}});
-    script::Enum(L, "HitMatType", {{"Hard", 0}, {"Soft", 1}, {"Metal", 2}, {"NumOfType", 3}});
+    script::Enum<HitAudioType>(L, "HitAudioType");
+    script::Enum<HitMatType>(L, "HitMatType");
     using engine::AudioSource;
     using engine::Vector3;
     using Str = const std::string&;
@@ -46,9 +45,7 @@ void BindAudioManager(lua_State* L) {
         .Method("PlayAudio3D",
                 [](AudioManager& m, Str path, Vector3 p, bool loop, int group) { return m.PlayAudio3D(path, p, loop, group); })
         .Method("PlayHitAudio",
-                [](AudioManager& m, Vector3 p, int hit, int mat) {
-                    m.PlayHitAudio(p, static_cast<HitAudioType>(hit), static_cast<HitMatType>(mat));
-                })
+                [](AudioManager& m, Vector3 p, HitAudioType hit, HitMatType mat) { m.PlayHitAudio(p, hit, mat); })
         // What runs, for scripts that show it.
         .Property("clipRunningCount", [](const AudioManager& m) { return m.clipRunningCount; })
         .Property("groupRunningCount", [](const AudioManager& m) { return m.groupRunningCount; })

@@ -22,14 +22,22 @@
 #include "engine/core/Callback.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/log/EnumTable.h"
 #include "engine/math/Vector3.h"
 #include "engine/tween/Tween.h"
 #include "resources/ObjectPool.h"
 
 using engine::Callback;
 
-enum class HitAudioType { Default = 0, Sword = 1, Axe = 2, Hammer = 3, Spear = 4, NumOfType = 5, None = 1000 };
-enum class HitMatType { Hard = 0, Soft = 1, Metal = 2, NumOfType = 3 };
+#define AUDIO_HIT_AUDIO_TYPE_VALUES(x) \
+    x(Default, = 0) x(Sword, = 1) x(Axe, = 2) x(Hammer, = 3) x(Spear, = 4) x(NumOfType, = 5) x(None, = 1000)
+ENGINE_ENUM_DECLARE(HitAudioType, AUDIO_HIT_AUDIO_TYPE_VALUES);
+#define AUDIO_HIT_MAT_TYPE_VALUES(x) x(Hard, = 0) x(Soft, = 1) x(Metal, = 2) x(NumOfType, = 3)
+ENGINE_ENUM_DECLARE(HitMatType, AUDIO_HIT_MAT_TYPE_VALUES);
+namespace engine {
+ENGINE_ENUM_TABLE(::HitAudioType, AUDIO_HIT_AUDIO_TYPE_VALUES);
+ENGINE_ENUM_TABLE(::HitMatType, AUDIO_HIT_MAT_TYPE_VALUES);
+}  // namespace engine
 
 // One running 3D sound; the record and its source are reused through the pool.
 struct RunningAudio {

@@ -10,13 +10,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
+#include "engine/log/EnumTable.h"
 
 namespace engine {
 
 // How a 3D source fades between minDistance and maxDistance.
 //   Logarithmic: min / distance (1 inside min; held at min / max beyond max).
 //   Linear: 1 up to min, straight down to 0 at max.
-enum class AudioRolloffMode { Logarithmic = 0, Linear = 1 };
+#define ENGINE_AUDIO_ROLLOFF_MODE_VALUES(x) x(Logarithmic, = 0) x(Linear, = 1)
+ENGINE_ENUM(AudioRolloffMode, ENGINE_AUDIO_ROLLOFF_MODE_VALUES);
 
 class AudioSource : public Behaviour {
     ENGINE_OBJECT(AudioSource, Behaviour)

@@ -13,7 +13,7 @@ void BindAudio(lua_State* L) {
     using engine::AudioClip;
     using engine::AudioListener;
     using engine::AudioSource;
-    Enum(L, "AudioRolloffMode", {{"Logarithmic", 0}, {"Linear", 1}});
+    Enum<engine::AudioRolloffMode>(L, "AudioRolloffMode");
     Class<AudioClip>(L, "AudioClip");
     Class<AudioSource>(L, "AudioSource")
         .Method("Play", &AudioSource::Play)
