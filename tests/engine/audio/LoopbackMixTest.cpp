@@ -259,7 +259,10 @@ TEST_F(LoopbackMixTest, CaptureReadsBackThroughParseWavAndPythonsWave) {
     EXPECT_LT(peakR, 1e-3);
 }
 
-TEST_F(LoopbackMixTest, TheNullDeviceRunsTheSameVoicesWithoutACard) {
+// OpenAL's device output mixes on a thread of its own.
+class AudioDeviceTest : public LoopbackMixTest {};
+
+TEST_F(AudioDeviceTest, TheNullDeviceRunsTheSameVoicesWithoutACard) {
     AudioMixer::ResetCurrent();
     ASSERT_TRUE(AudioMixer::Current().SetOutput(AudioOutput::Device));
     AudioSource* s = Source("tone16.wav");
