@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/assets/BundleBuilder.h"
 #include "engine/assets/MediaCodecs.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -98,6 +100,18 @@ TEST(WavRefusal, DepthsAndTheExtensibleHeaderConvertToTheSameFloats) {
     auto f = WavSamplesToFloat(*info, std::string_view(wav).substr(info->dataOffset, info->dataSize));
     EXPECT_EQ(f[0], 0.0f);
     EXPECT_EQ(f[1], 1.0f);
+}
+
+TEST(WavRefusal, TheBundleToolNamesTheFileItRefuses) {
+    testsupport::TempDir dir("pennacrest-wav-pack-");
+    dir.Write("content/Assets/Audio/ok.wav", Header(1, 2, 16, 4, std::string(16, '\0')));
+    dir.Write("content/Assets/Audio/surround.wav", Header(1, 6, 16, 12, std::string(24, '\0')));
+    dir.Write("content/bundles.json", R"({"bundles": {"audio": ["Assets/Audio/*.wav"]}})");
+    const BundleBuildReport report =
+        BuildAssetBundles((dir.path() / "content").string(), (dir.path() / "out").string());
+    EXPECT_FALSE(report.ok);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], "Assets/Audio/surround.wav: WAV files with more than 2 channels are not supported");
 }
 
 } // namespace
