@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleFile.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/MediaCodecs.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
@@ -66,7 +68,10 @@ bool ReadFloats(const nlohmann::json& j, std::size_t n, float* out) {
 
 bool LoadTexture(const AssetLoadContext& ctx, LoadedAsset& out, std::string& error) {
     auto texture = std::make_unique<Texture2D>();
-    if (!texture->LoadImage(ctx.bytes, &error)) return false;
+    if (ctx.image)
+        texture->Adopt(DecodedImage(*ctx.image));
+    else if (!texture->LoadImage(ctx.bytes, &error))
+        return false;
     texture->SetName(Stem(ctx.entry.path));
     Texture2D* tex = texture.get();
     out.objects.push_back(std::move(texture));
@@ -369,19 +374,41 @@ std::vector<std::string> AssetBundle::GetAllScenePaths() const {
 
 bool AssetBundle::isStreamedSceneAssetBundle() const { return !GetAllScenePaths().empty(); }
 
-bool AssetBundle::EnsureLoaded(Slot& slot) {
+struct AssetBundle::Prepared {
+    std::optional<std::string> bytes;
+    std::string meta;
+    std::string error;
+    std::optional<DecodedImage> image;
+
+    // The entry's bytes, its import settings and, with `decode` (a worker reading ahead), a
+    // texture's pixels.
+    static void Read(const BundleFile& file, const BundleAssetEntry& entry, Prepared& out, bool decode) {
+        out.bytes = file.ReadEntry(entry.entry, &out.error);
+        if (out.bytes && !entry.meta.empty()) {
+            auto m = file.ReadEntry(entry.meta, &out.error);
+            if (!m) out.bytes.reset();
+            else out.meta = std::move(*m);
+        }
+        if (decode && out.bytes && entry.type == "Texture2D") {
+            out.image = Texture2D::DecodeRows(*out.bytes, &out.error);
+            if (!out.image) out.bytes.reset();
+        }
+    }
+};
+
+bool AssetBundle::EnsureLoaded(Slot& slot, Prepared* prepared) {
     if (slot.tried) return slot.ok;
     slot.tried = true;
-    std::string error, meta;
-    auto bytes = file_->ReadEntry(slot.entry.entry, &error);
-    if (bytes && !slot.entry.meta.empty()) {
-        auto m = file_->ReadEntry(slot.entry.meta, &error);
-        if (!m) bytes.reset();
-        else meta = std::move(*m);
+    Prepared here;
+    if (!prepared) {
+        Prepared::Read(*file_, slot.entry, here, false);  // the loader decodes on this thread
+        prepared = &here;
     }
+    std::string& error = prepared->error;
     const std::string label = filePath_ + ":" + slot.entry.path;
-    if (bytes) {
-        AssetLoadContext ctx{*this, slot.entry, *bytes, meta, label};
+    if (prepared->bytes) {
+        AssetLoadContext ctx{*this, slot.entry, *prepared->bytes, prepared->meta, label,
+                             prepared->image ? &*prepared->image : nullptr};
         slot.ok = LoadBuiltIn(ctx, slot.loaded, error);
     }
     if (!slot.ok) {
@@ -425,13 +452,31 @@ Object* AssetBundle::LoadAsset(const std::string& name, const TypeInfo* type) {
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(const std::string& name, const TypeInfo* type) {
     auto request = std::make_shared<AssetBundleRequest>();
     Ref<AssetBundle> self(this);
-    AsyncAssetQueue::Post([self, request, name, type] {
+    auto finish = [self, request, name, type] {
         if (AssetBundle* bundle = self.get()) {
             request->asset_ = Ref<Object>(bundle->LoadAsset(name, type));
             if (request->asset_) request->all_.push_back(request->asset_);
         }
         request->Finish();
-    });
+    };
+    // A texture not loaded yet is read and decoded on a worker; the main thread only makes
+    // the objects. The slot the name finds is the first one LoadAsset loads for that name
+    // (with or without a type), so reading it ahead loads nothing the plain path would not;
+    // LoadAsset then picks the asset as it always does.
+    Slot* slot = FindSlot(name);
+    if (slot && !slot->tried && slot->entry.type == "Texture2D") {
+        auto prepared = std::make_shared<Prepared>();
+        AsyncAssetQueue::Submit(
+            [file = file_, entry = slot->entry, prepared] { Prepared::Read(*file, entry, *prepared, true); },
+            [self, prepared, name, finish] {
+                // A synchronous load may have come first; then there is nothing to adopt.
+                if (AssetBundle* bundle = self.get())
+                    if (Slot* s = bundle->FindSlot(name); s && !s->tried) bundle->EnsureLoaded(*s, prepared.get());
+                finish();
+            });
+        return request;
+    }
+    AsyncAssetQueue::Post(std::move(finish));
     return request;
 }
 

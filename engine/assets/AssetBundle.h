@@ -17,6 +17,7 @@ namespace engine {
 class AssetBundle;
 class BundleFile;
 struct BundleAssetEntry;
+struct DecodedImage;
 class GameObject;
 
 // Completion of an asynchronous bundle or asset load (main thread, a later frame).
@@ -72,6 +73,7 @@ struct AssetLoadContext {
     const std::string& bytes;
     const std::string& metaBytes;  // empty when the asset has no import settings
     std::string label;             // "<bundle file>:<resource path>" for messages
+    const DecodedImage* image = nullptr;  // a texture's pixels, decoded ahead on a worker
 };
 using AssetLoader = std::function<bool(const AssetLoadContext&, LoadedAsset& out, std::string& error)>;
 
@@ -134,12 +136,14 @@ private:
     struct Slot;
     static AssetBundle* Adopt(std::unique_ptr<BundleFile> file, const std::string& path);
     Slot* FindSlot(const std::string& name);
-    bool EnsureLoaded(Slot& slot);
+    // What a worker read and decoded ahead of an asynchronous load.
+    struct Prepared;
+    bool EnsureLoaded(Slot& slot, Prepared* prepared = nullptr);
     Object* Pick(Slot& slot, const TypeInfo* type);
     void DestroyAssets(bool destroy);
     static bool SceneSource(const std::string& name, std::string& text, std::string& path);
 
-    std::unique_ptr<BundleFile> file_;
+    std::shared_ptr<BundleFile> file_;  // shared with workers reading ahead
     std::string filePath_;
     std::vector<std::unique_ptr<Slot>> slots_;
 };

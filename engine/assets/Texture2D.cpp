@@ -42,16 +42,27 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 }
 
 bool Texture2D::LoadImage(const std::string& pngBytes, std::string* error) {
-    auto image = DecodePng(pngBytes, error);
-    if (!image) return false;
-    width_ = image->width;
-    height_ = image->height;
-    // PNG rows run top down; textures are addressed from the bottom row.
-    const std::size_t row = static_cast<std::size_t>(width_) * 4;
-    rgba_.resize(image->rgba.size());
-    for (int y = 0; y < height_; ++y)
-        std::copy_n(&image->rgba[static_cast<std::size_t>(height_ - 1 - y) * row], row, &rgba_[y * row]);
+    auto rows = DecodeRows(pngBytes, error);
+    if (!rows) return false;
+    Adopt(std::move(*rows));
     return true;
+}
+
+std::optional<DecodedImage> Texture2D::DecodeRows(const std::string& pngBytes, std::string* error) {
+    auto image = DecodePng(pngBytes, error);
+    if (!image) return std::nullopt;
+    // PNG rows run top down; textures are addressed from the bottom row.
+    const std::size_t row = static_cast<std::size_t>(image->width) * 4;
+    DecodedImage rows{image->width, image->height, std::vector<std::uint8_t>(image->rgba.size())};
+    for (int y = 0; y < image->height; ++y)
+        std::copy_n(&image->rgba[static_cast<std::size_t>(image->height - 1 - y) * row], row, &rows.rgba[y * row]);
+    return rows;
+}
+
+void Texture2D::Adopt(DecodedImage&& rows) {
+    width_ = rows.width;
+    height_ = rows.height;
+    rgba_ = std::move(rows.rgba);
 }
 
 std::string Texture2D::EncodeToPNG() const {

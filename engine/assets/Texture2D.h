@@ -1,9 +1,11 @@
 #pragma once
 // A decoded image: 8-bit RGBA pixels, rows from the bottom up as the engines address them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/assets/MediaCodecs.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
 
@@ -24,6 +26,10 @@ class Texture2D : public Object {
 
     // From PNG bytes; false (texture unchanged) when they do not decode.
     bool LoadImage(const std::string& pngBytes, std::string* error = nullptr);
+    // The two halves of LoadImage: the decode (rows put in texture order) touches no engine
+    // object, so an asynchronous load runs it on a worker; Adopt takes its pixels.
+    static std::optional<DecodedImage> DecodeRows(const std::string& pngBytes, std::string* error = nullptr);
+    void Adopt(DecodedImage&& rows);
     std::string EncodeToPNG() const;
 
 private:

@@ -154,6 +154,44 @@ TEST_F(AssetBundleTest, AsyncReadsCompleteInALaterFrameAndYieldNullWhenAlreadyLo
     EXPECT_EQ(assetRequest->asset()->name(), "sheet");
 }
 
+// An asynchronous texture load reads and decodes on a worker; the main thread makes the
+// objects in a later frame. A synchronous load in between is not loaded twice.
+TEST_F(AssetBundleTest, AsyncTextureDecodesOnAWorkerAndIsMadeOnce) {
+    struct Case {
+        const char* what;
+        const char* bundle;
+        const char* name;
+        const TypeInfo* type;
+        bool syncFirst;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"untyped by file name", "tex", "stone.png", nullptr, false, 4, 2},
+        {"typed by full path", "tex", "Assets/Tex/stone.png", &Texture2D::StaticType(), false, 4, 2},
+        {"sync load before the completion", "ui", "sheet.png", &Texture2D::StaticType(), true, 8, 8},
+    };
+    for (const Case& c : cases) {
+        AssetBundle::UnloadAllAssetBundles(true);
+        AssetBundle* bundle = AssetBundle::LoadFromFile(Path(c.bundle));
+        ASSERT_TRUE(bundle) << c.what;
+        auto request = bundle->LoadAssetAsync(c.name, c.type);
+        AsyncAssetQueue::WaitIdle();  // decoded; nothing made on the main thread yet
+        EXPECT_FALSE(request->isDone()) << c.what;
+        Object* sync = c.syncFirst ? bundle->LoadAsset(c.name, c.type) : nullptr;
+        FrameDriver::RunFrame();
+        ASSERT_TRUE(request->isDone()) << c.what;
+        auto* texture = dynamic_cast<Texture2D*>(request->asset());
+        ASSERT_TRUE(texture) << c.what;
+        EXPECT_EQ(texture->width(), c.width) << c.what;
+        EXPECT_EQ(texture->height(), c.height) << c.what;
+        EXPECT_EQ(texture->GetPixel(0, 0).r, 1.0f) << c.what;
+        EXPECT_EQ(bundle->LoadAsset(c.name, c.type), texture) << c.what << ": one object, made once";
+        if (c.syncFirst) {
+            EXPECT_EQ(sync, texture) << c.what;
+        }
+    }
+}
+
 TEST_F(AssetBundleTest, SimulatedFramesSeeEachReadInTheNextFrame) {
     ASSERT_EQ(FrameDriver::timeMode(), TimeMode::Simulated);
     std::vector<std::shared_ptr<AssetBundleCreateRequest>> requests;
