@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -29,11 +28,8 @@ namespace {
 constexpr int kBundles = 200;
 constexpr int kSide = 128;  // 128 x 128 RGBA of noise: about 64 KiB of PNG that does not shrink
 
-std::string Name(int i) {
-    char n[16];
-    std::snprintf(n, sizeof n, "t%03d", i);
-    return n;
-}
+// "t000" .. "t199".
+std::string Name(int i) { return "t" + std::to_string(1000 + i).substr(1); }
 
 struct Textures {
     fs::path root;
