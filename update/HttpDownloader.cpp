@@ -129,7 +129,9 @@ void HttpDownloader::Download(Action c) {
     isPause_.store(false);
     // One thread per download, as the transfer blocks in libcurl for its whole length.
     static engine::Jobs::Account& downloads = engine::Jobs::GetAccount("HttpDownloader", engine::Jobs::Patience::Yield());
-    engine::Jobs::Spawn("download", downloads, [self = shared_from_this()] { self->Work(); });
+    // A jobs shutdown (process exit) closes the transfer instead of waiting for its end.
+    engine::Jobs::Spawn("download", downloads, [self = shared_from_this()] { self->Work(); },
+                        [self = shared_from_this()] { self->Close(); });
 }
 
 bool HttpDownloader::WriteChunk(const char* data, std::size_t n) {
@@ -178,6 +180,11 @@ int HttpDownloader::OnProgress(void* context) {
     // Called often while bytes arrive and about once a second while none do; never while
     // the worker waits in a paused chunk, and the chunk after a pause renews the clock.
     auto* self = static_cast<std::pair<HttpDownloader*, CURL*>*>(context)->first;
+    // Closed while nothing arrives: end now, as a close during the body does.
+    if (!self->isRunning_.load()) {
+        self->stopped_ = true;
+        return 1;
+    }
     if (std::chrono::steady_clock::now() - self->lastActivity_ <= std::chrono::milliseconds(self->stallMs_)) return 0;
     self->stalled_ = true;
     return 1;

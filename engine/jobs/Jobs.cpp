@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -116,23 +117,19 @@ std::shared_ptr<Jobs::Thread::State> StartState(std::string name, std::function<
     return state;
 }
 
-void StopState(Jobs::Thread::State& state) {
-    std::lock_guard lock(state.mutex);
-    if (state.stopped) return;
-    state.stopped = true;
-    state.thread.request_stop();
-    if (state.thread.get_id() == std::this_thread::get_id()) {
-        // A body that stops its own thread: it returns soon; the handle's owner is on this
-        // thread, so the join falls to the service at shutdown.
-        auto keep = std::make_shared<Jobs::Thread::State>();
-        keep->name = state.name;
-        keep->thread = std::move(state.thread);
-        keep->ended.store(true);
+void StopState(const std::shared_ptr<Jobs::Thread::State>& state) {
+    std::lock_guard lock(state->mutex);
+    if (state->stopped) return;
+    state->stopped = true;
+    state->thread.request_stop();
+    if (state->thread.get_id() == std::this_thread::get_id()) {
+        // A body that stops its own thread cannot join it: the service keeps the state (the
+        // running body uses it) and joins the thread once it has ended.
         std::lock_guard svc(Svc().mutex);
-        Svc().spawned.push_back(std::move(keep));
+        Svc().spawned.push_back(state);
         return;
     }
-    if (state.thread.joinable()) state.thread.join();
+    if (state->thread.joinable()) state->thread.join();
 }
 
 } // namespace
@@ -223,7 +220,7 @@ Jobs::Thread& Jobs::Thread::operator=(Thread&& other) noexcept {
 
 void Jobs::Thread::Stop() {
     if (!state_) return;
-    StopState(*state_);
+    StopState(state_);
     state_.reset();
 }
 
@@ -242,7 +239,7 @@ Jobs::Thread Jobs::StartThread(std::string name, std::function<void(std::stop_to
     return Thread(std::move(state));
 }
 
-void Jobs::Spawn(std::string name, Account& account, Work work) {
+void Jobs::Spawn(std::string name, Account& account, Work work, Work cancel) {
     if (!work) return;
     auto busy = std::make_shared<Busy>(account);
     Spawn(std::move(name), [busy, work = std::move(work)]() mutable {
@@ -256,12 +253,16 @@ void Jobs::Spawn(std::string name, Account& account, Work work) {
             }
         } finish{work, *busy};
         work();
-    });
+    }, std::move(cancel));
 }
 
-void Jobs::Spawn(std::string name, Work work) {
+void Jobs::Spawn(std::string name, Work work, Work cancel) {
     if (!work) return;
-    auto state = StartState(std::move(name), [work = std::move(work)](std::stop_token) { work(); });
+    auto state = StartState(std::move(name), [work = std::move(work), cancel = std::move(cancel)](std::stop_token stop) {
+        std::optional<std::stop_callback<Work>> onStop;
+        if (cancel) onStop.emplace(stop, cancel);
+        work();
+    });
     std::list<std::shared_ptr<Thread::State>> ended;
     {
         Service& s = Svc();
@@ -269,7 +270,7 @@ void Jobs::Spawn(std::string name, Work work) {
         ended = TakeEnded(s);
         s.spawned.push_back(std::move(state));
     }
-    for (auto& e : ended) StopState(*e);
+    for (auto& e : ended) StopState(e);
 }
 
 // ---------------------------------------------------------------- mailboxes
@@ -358,8 +359,8 @@ void Jobs::Shutdown() {
     s.wake.notify_all();
     for (auto& w : workers)
         if (w.joinable()) w.join();
-    for (auto& t : threads) StopState(*t);
-    for (auto& t : spawned) StopState(*t);
+    for (auto& t : threads) StopState(t);
+    for (auto& t : spawned) StopState(t);
 }
 
 std::size_t Jobs::ThreadsAlive() {

@@ -123,9 +123,11 @@ public:
 
     // Runs `work` on a new named thread of its own, counted in `account` until it returns.
     // The service joins the thread once it has ended (at the next Spawn, or at Shutdown).
-    static void Spawn(std::string name, Account& account, Work work);
+    // `cancel`, when given, is called (on the stopping thread) when Shutdown wants the work
+    // to end early, so a long transfer does not hold the process at exit.
+    static void Spawn(std::string name, Account& account, Work work, Work cancel = {});
     // The same for work its caller already counts with a Busy token that outlives the thread.
-    static void Spawn(std::string name, Work work);
+    static void Spawn(std::string name, Work work, Work cancel = {});
 
     // An ordered hand-over to the main thread. Post from any thread; Process on the main
     // thread. Pending actions count in the mailbox's account.

@@ -161,6 +161,21 @@ TEST(Jobs, ShutdownJoinsEveryThreadAndThePoolStartsAgain) {
     EXPECT_TRUE(again.load());
 }
 
+// Long work handed a cancel hook ends when the service shuts down instead of holding it.
+TEST(Jobs, ShutdownCancelsSpawnedWorkThatWouldNotEndByItself) {
+    Jobs::Account& account = Jobs::GetAccount("test-cancel", Jobs::Patience::Yield());
+    std::atomic<bool> cancelled{false}, started{false};
+    Jobs::Spawn("test-endless", account, [&] {
+        started = true;
+        while (!cancelled.load()) std::this_thread::yield();
+    }, [&] { cancelled = true; });
+    while (!started.load()) std::this_thread::yield();
+    Jobs::Shutdown();
+    EXPECT_TRUE(cancelled.load());
+    EXPECT_EQ(account.InFlight(), 0u);
+    EXPECT_EQ(Jobs::ThreadsAlive(), 0u);
+}
+
 TEST(Jobs, SpawnedWorkCountsInItsAccountUntilItReturns) {
     Jobs::Account& account = Jobs::GetAccount("test-spawn", Jobs::Patience::Yield());
     Gate gate;
