@@ -19,15 +19,13 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Callback.h"
+#include "core/Callback.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/log/EnumTable.h"
 #include "engine/math/Vector3.h"
 #include "engine/tween/Tween.h"
 #include "resources/ObjectPool.h"
-
-using engine::Callback;
 
 #define AUDIO_HIT_AUDIO_TYPE_VALUES(x) \
     x(Default, = 0) x(Sword, = 1) x(Axe, = 2) x(Hammer, = 3) x(Spear, = 4) x(NumOfType, = 5) x(None, = 1000)
