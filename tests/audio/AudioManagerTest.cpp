@@ -13,6 +13,7 @@
 #include "tests/resources/ResourceHelperTestSupport.h"
 
 using engine::AudioSource;
+using engine::Ref;
 using engine::Vector3;
 
 namespace fs = std::filesystem;
@@ -86,6 +87,18 @@ TEST_F(AudioManagerTest, InitBuildsTheAudiosTreeOnceWithItsSettings) {
     EXPECT_FLOAT_EQ(t->volume(), 0.6f);
     am->Init();
     EXPECT_EQ(root->transform()->childCount(), 6);
+
+    // The tree survives a scene change; what belonged to the scene does not.
+    Ref<engine::GameObject> local = engine::GameObject::Create("SceneThing");
+    testcontent::WriteFile(BundleTest::root / "Next.scene", R"({"name": "Next", "roots": [{"name": "Floor"}]})");
+    engine::SceneManager::RegisterScene("Next", (BundleTest::root / "Next.scene").string());
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Next").IsValid());
+    Frame();
+    EXPECT_FALSE(local);
+    EXPECT_TRUE(engine::GameObject::Find("Floor"));
+    ASSERT_TRUE(engine::GameObject::Find("Audios"));
+    EXPECT_TRUE(am->source3DTemplate());
+    EXPECT_TRUE(am->PlayAudio3D(Hit, {}, true));
 }
 
 TEST_F(AudioManagerTest, ThreeOfOnePathInAFrameAndSteadyPlayMakesNoSource) {
