@@ -144,16 +144,6 @@ void SetUpPlatform(const HostOptions& options, const fs::path& game, const fs::p
     engine::Screen::SetResolution(options.screenWidth, options.screenHeight, true);
 }
 
-// Every Scenes/*.scene by its file name; "Main" is the start scene.
-void RegisterScenes(const fs::path& game) {
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(game / "Scenes", ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".scene") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) engine::SceneManager::RegisterScene(f.stem().string(), f.string());
-}
-
 // The final frame as a PNG. A file that cannot be written fails the run only under
 // --fail-on-error; otherwise the picture is an extra and its loss a warning.
 void WriteSnapshot(const HostOptions& options) {
@@ -233,7 +223,8 @@ int RunGame(const HostOptions& options) {
     engine::FrameDriver::SetTimeMode(options.realtime ? engine::TimeMode::Realtime : engine::TimeMode::Simulated);
     // Simulated frames wait for background work through the jobs service's accounts (work
     // handed to the main thread among them), so the host registers nothing here.
-    RegisterScenes(game);
+    // Every Scenes/*.scene by its file name; "Main" is the start scene.
+    engine::SceneManager::RegisterSceneFolder((game / "Scenes").string(), ".scene");
     SetUpAudio(options);
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,

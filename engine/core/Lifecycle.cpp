@@ -49,6 +49,26 @@ void Guarded(Component* c, F&& call) {
     }
 }
 
+// The one walk of a subtree: parents before their children. `visit(g)` returns false to stop
+// the walk; Walk then returns false too.
+template <class F>
+bool Walk(GameObject* g, F&& visit) {
+    if (!visit(g)) return false;
+    Transform* t = g->transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (!Walk(t->GetChild(i)->gameObject(), visit)) return false;
+    return true;
+}
+
+std::vector<Ref<GameObject>> Gather(GameObject* root) {
+    std::vector<Ref<GameObject>> out;
+    Walk(root, [&](GameObject* g) {
+        out.emplace_back(g);
+        return true;
+    });
+    return out;
+}
+
 } // namespace
 
 void Lifecycle::SetTime(double now) { S().now = now; }
@@ -88,9 +108,10 @@ GameObject* Lifecycle::NewObject(std::string name, const TypeInfo* transformType
 }
 
 void Lifecycle::SetSceneOfTree(GameObject* go, SceneData* scene) {
-    go->scene_ = scene;
-    Transform* t = go->transform_;
-    for (int i = 0; i < t->childCount(); ++i) SetSceneOfTree(t->GetChild(i)->gameObject(), scene);
+    Walk(go, [scene](GameObject* g) {
+        g->scene_ = scene;
+        return true;
+    });
 }
 
 void Lifecycle::PlaceRoot(GameObject* root, SceneData* scene) {
@@ -119,49 +140,25 @@ bool Live(const GameObject* go, SceneData* scene) { return scene && scene->live(
 void Lifecycle::RefreshActivation(GameObject* go) {
     if (!go) return;
     Transform* parent = go->transform_->parent();
-    bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
-    // First settle every flag of the subtree, then run callbacks, so that a callback sees a
-    // consistent hierarchy.
-    std::vector<Ref<GameObject>> changed;
-    struct Walk {
-        static void Run(GameObject* g, bool parentActive, std::vector<Ref<GameObject>>& changed) {
-            bool active = g->activeSelf_ && parentActive;
-            if (active != g->activeInHierarchy_) {
-                g->activeInHierarchy_ = active;
-                changed.emplace_back(g);
-            }
-            Transform* t = g->transform_;
-            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), active, changed);
-        }
-    };
-    Walk::Run(go, parentActive, changed);
-    (void)changed;
+    const bool rootParentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
+    // First settle every flag of the subtree (a parent's before its children's), then run
+    // callbacks, so that a callback sees a consistent hierarchy.
+    Walk(go, [&](GameObject* g) {
+        const bool parentActive = g == go ? rootParentActive : g->transform_->parent()->gameObject()->activeInHierarchy_;
+        g->activeInHierarchy_ = g->activeSelf_ && parentActive;
+        return true;
+    });
     // Every component of the subtree is brought in line: objects whose flag did not change
     // may need a first Awake (placed into a live scene), or OnDisable (their scene unloads).
     if (!Live(go, go->scene_)) {
-        bool anyRunning = false;
-        struct Running {
-            static bool Any(GameObject* g) {
-                for (const auto& c : g->components_)
-                    if (c->running_) return true;
-                Transform* t = g->transform_;
-                for (int i = 0; i < t->childCount(); ++i)
-                    if (Any(t->GetChild(i)->gameObject())) return true;
-                return false;
-            }
-        };
-        anyRunning = Running::Any(go);
-        if (!anyRunning) return;  // templates and objects being built: flags only
+        const bool noneRunning = Walk(go, [](GameObject* g) {
+            for (const auto& c : g->components_)
+                if (c->running_) return false;
+            return true;
+        });
+        if (noneRunning) return;  // templates and objects being built: flags only
     }
-    std::vector<Ref<GameObject>> all;
-    struct Gather {
-        static void Run(GameObject* g, std::vector<Ref<GameObject>>& out) {
-            out.emplace_back(g);
-            Transform* t = g->transform_;
-            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), out);
-        }
-    };
-    Gather::Run(go, all);
+    const std::vector<Ref<GameObject>> all = Gather(go);
     for (const Ref<GameObject>& ref : all) {
         GameObject* g = ref.get();
         if (!g) continue;
@@ -369,15 +366,7 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 void Lifecycle::DestroyGameObjectNow(GameObject* go) {
     if (go->destroying_) return;
     Ref<GameObject> root(go);
-    std::vector<Ref<GameObject>> tree;
-    struct Gather {
-        static void Run(GameObject* g, std::vector<Ref<GameObject>>& out) {
-            out.emplace_back(g);
-            Transform* t = g->transform_;
-            for (int i = 0; i < t->childCount(); ++i) Run(t->GetChild(i)->gameObject(), out);
-        }
-    };
-    Gather::Run(go, tree);
+    const std::vector<Ref<GameObject>> tree = Gather(go);
     for (const auto& r : tree) r->destroying_ = true;
     // OnDisable of everything first, then OnDestroy, as the engines do.
     for (const auto& r : tree) {

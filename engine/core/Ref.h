@@ -86,15 +86,15 @@ public:
         return r;
     }
 
+    // "Is it null": true for an empty Ref and for one whose object is gone.
     friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return !a; }
 
-    // Identity. An empty Ref also equals any Ref whose object is gone (both are null).
+    // Identity (slot and generation), whether the object lives or not: equality stays
+    // transitive and agrees with the hash, so refs can key sets and maps after their objects
+    // die. Ask "is it null" with `== nullptr` or the bool conversion.
     template <class U>
     friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
-        if (a.handle_ == b.handle()) return true;
-        if (a.handle_.generation == 0) return !b;
-        if (b.handle().generation == 0) return !a;
-        return false;
+        return a.handle_ == b.handle();
     }
 
 private:

@@ -254,11 +254,11 @@ void SceneManager::RegisterScene(std::string name, std::string filePath) {
     s.registered.push_back(Registered{std::move(name), std::move(filePath)});
 }
 
-int SceneManager::RegisterSceneFolder(const std::string& folder) {
+int SceneManager::RegisterSceneFolder(const std::string& folder, std::string_view extension) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+        if (it->is_regular_file(ec) && it->path().extension() == extension) files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) RegisterScene(f.stem().string(), f.string());
     return static_cast<int>(files.size());

@@ -62,9 +62,9 @@ public:
 
     // A scene name and the file it is read from; the build index is the registration order.
     static void RegisterScene(std::string name, std::string filePath);
-    // Registers every "*.json" file of a folder by its file name without extension, in
-    // name order. Returns how many were found.
-    static int RegisterSceneFolder(const std::string& folder);
+    // Registers every file of a folder with the given extension (".scene") by its file name
+    // without extension, in name order. Returns how many were found.
+    static int RegisterSceneFolder(const std::string& folder, std::string_view extension);
     static void AddSceneSource(SceneSource source);
     static bool HasScene(std::string_view name);
 

@@ -46,9 +46,43 @@ TEST_F(ObjectRefs, EqualityConversionCastAndHash) {
     Ref<Counter> empty;
     EXPECT_TRUE(empty == nullptr);
     Object::DestroyImmediate(rc);
-    EXPECT_TRUE(rc == empty) << "a destroyed object's Ref equals an empty Ref";
+    EXPECT_TRUE(rc == nullptr) << "a destroyed object's Ref is null";
+    EXPECT_FALSE(rc == empty) << "but keeps its identity: it is not the empty Ref";
     EXPECT_TRUE(go) << "destroying a component keeps its object";
     EXPECT_EQ(go->GetComponent<Counter>(), nullptr);
+}
+
+TEST_F(ObjectRefs, DeadRefsKeepTheirIdentityInHashSets) {
+    Ref<GameObject> a = GameObject::Create("A");
+    Ref<GameObject> b = GameObject::Create("B");
+    const Ref<GameObject> empty;
+    std::unordered_set<Ref<GameObject>> set{a, b, empty};
+    Object::DestroyImmediate(a);
+    Object::DestroyImmediate(b);
+    // Both dead: null, yet each is only itself, as the hash says.
+    struct Case {
+        const char* what;
+        Ref<GameObject> x, y;
+        bool equal;
+    };
+    for (const Case& c : {Case{"dead a, a copy of a", a, Ref<GameObject>::FromHandle(a.handle()), true},
+                          Case{"dead a, dead b", a, b, false}, Case{"dead a, empty", a, empty, false},
+                          Case{"empty, empty", empty, Ref<GameObject>(), true}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.x == c.y, c.equal);
+        EXPECT_EQ(c.y == c.x, c.equal);
+        if (c.equal) EXPECT_EQ(std::hash<Ref<GameObject>>{}(c.x), std::hash<Ref<GameObject>>{}(c.y));
+    }
+    EXPECT_TRUE(a == nullptr && b == nullptr && empty == nullptr);
+    EXPECT_EQ(set.size(), 3u);
+    for (const auto& key : {a, b, empty}) EXPECT_EQ(set.count(key), 1u);
+    EXPECT_EQ(set.erase(a), 1u);
+    EXPECT_EQ(set.count(b), 1u) << "erasing one dead key leaves the other";
+    EXPECT_EQ(set.count(empty), 1u);
+    // A new object in a's slot is not a.
+    Ref<GameObject> c = GameObject::Create("C");
+    EXPECT_FALSE(c == a);
+    EXPECT_EQ(set.count(c), 0u);
 }
 
 TEST_F(ObjectRefs, ComponentNameAndTagAreTheObjects) {

@@ -18,7 +18,7 @@ protected:
                                                         {"name": "World", "children": [{"name": "Ground"}]}]})");
         Write("Battle.json", R"({"name": "Battle", "roots": [{"name": "Arena", "components": [{"type": "Recorder"}]}]})");
         Write("Broken.json", R"({"name": "Broken", "roots": [{"name": "X", "components": [{"type": "Nope"}]}]})");
-        EXPECT_EQ(SceneManager::RegisterSceneFolder(dir_.string()), 3);
+        EXPECT_EQ(SceneManager::RegisterSceneFolder(dir_.string(), ".json"), 3);
     }
     void TearDown() override { Frame::TearDown(); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
