@@ -12,12 +12,16 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugRenderer.h"
 #include "engine/time/FrameDriver.h"
+#include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
@@ -49,6 +53,39 @@ bool ParseScreenSize(std::string_view text, int& width, int& height) {
     if (w <= 0 || h <= 0) return false;
     width = w;
     height = h;
+    return true;
+}
+
+bool ParseFrameCount(std::string_view text, int& frames, std::string& error) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, value);
+    if (r.ptr != end || text.empty() || (r.ec != std::errc{} && r.ec != std::errc::result_out_of_range)) {
+        error = fmt::format("--frames: expected a whole number of frames, got \"{}\"", text);
+        return false;
+    }
+    if (r.ec == std::errc::result_out_of_range || value < 1 || value > std::numeric_limits<int>::max()) {
+        error = fmt::format("--frames: expected a whole number of frames from 1 to {}, got \"{}\"",
+                            std::numeric_limits<int>::max(), text);
+        return false;
+    }
+    frames = static_cast<int>(value);
+    return true;
+}
+
+bool ParseSeconds(std::string_view text, double& seconds, std::string& error) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (r.ptr != end || text.empty() || r.ec != std::errc{} || !std::isfinite(value)) {
+        error = fmt::format("--seconds: expected a number of seconds, got \"{}\"", text);
+        return false;
+    }
+    if (value <= 0.0) {
+        error = fmt::format("--seconds: expected a number of seconds above 0, got \"{}\"", text);
+        return false;
+    }
+    seconds = value;
     return true;
 }
 
@@ -188,6 +225,37 @@ void SetUpAudio(const HostOptions& options) {
     }
 }
 
+// The picture belongs to the last stage of the run's final frame, where the frame is complete.
+class SnapshotStage {
+public:
+    explicit SnapshotStage(const HostOptions& options) : options_(options) {
+        if (options.snapshot.empty()) return;
+        engine::FrameSchedule::Add("Snapshot", engine::stage::Snapshot, [this] {
+            if (taken_ || !engine::FrameDriver::IsLastFrameOfRun()) return;
+            taken_ = true;
+            WriteSnapshot(options_);
+        });
+    }
+    // After the run: the picture of the frame that ended it, if the stage did not take it.
+    void Finish() {
+        if (!options_.snapshot.empty() && !taken_) WriteSnapshot(options_);
+    }
+
+private:
+    const HostOptions& options_;
+    bool taken_ = false;
+};
+
+// Mean cost of every stage, to stdout (asked for on the command line, so whatever the log level).
+void PrintStageTimes(int frames, const std::vector<engine::StageInfo>& stages) {
+    std::string text = fmt::format("pennacrest: stage times over {} frames (mean per run)\n", frames);
+    for (const engine::StageInfo& s : stages)
+        text += fmt::format("  {:<5}  {:<16} {:>9.4f} ms  x {}\n", s.fixed ? "fixed" : "frame", s.name,
+                            s.meanSeconds() * 1000.0, s.runs);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int RunGame(const HostOptions& options) {
@@ -229,6 +297,8 @@ int RunGame(const HostOptions& options) {
     engine::Debug::Log(fmt::format("pennacrest: {} as {}{}, screen {}x{}, data in {}", gameName, options.platform,
                                    options.editor ? " (editor)" : "", options.screenWidth, options.screenHeight,
                                    data.string()));
+    SnapshotStage snapshot(options);
+    engine::Debug::LogDebug("pennacrest: frame stages: " + engine::FrameSchedule::Describe());
     if (!engine::SceneManager::LoadScene("Main").IsValid()) {
         engine::Debug::LogError("pennacrest: the start scene did not load");
         engine::FrameDriver::Shutdown();
@@ -248,9 +318,13 @@ int RunGame(const HostOptions& options) {
             HostOptions::kDefaultSeconds));
     const double elapsed = engine::Time::unscaledTimeAsDouble();
 
-    if (!options.snapshot.empty()) WriteSnapshot(options);
+    snapshot.Finish();
     if (!options.audioCapture.empty()) WriteAudioCapture(options);
+    // Read before the shutdown drops the world the schedule belongs to; printed after the
+    // quit hooks, just before the last line.
+    const std::vector<engine::StageInfo> stages = engine::FrameSchedule::Stages();
     engine::FrameDriver::Shutdown();
+    if (options.stageTimes) PrintStageTimes(frames, stages);
 
     const std::size_t errors = engine::Debug::ErrorCount();
     engine::Debug::Log(fmt::format("pennacrest: {} frames, {:.2f} s {}, {}, {} error{}", frames, elapsed,

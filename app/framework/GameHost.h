@@ -34,6 +34,7 @@ struct HostOptions {
     // default one.
     bool useAudioDevice = false;
     std::string audioDevice;
+    bool stageTimes = false;  // print the mean cost of every frame stage at the end
 
     static constexpr double kDefaultSeconds = 60.0;
 };
@@ -42,6 +43,11 @@ struct HostOptions {
 std::string DefaultDataDir(const std::string& gameName);
 // "1080x1920" -> 1080, 1920. False for anything else (also zero or negative sizes).
 bool ParseScreenSize(std::string_view text, int& width, int& height);
+// The numeric options as typed on the command line. --frames: a whole number, at least 1;
+// --seconds: a number above 0. False with `error` saying what was expected, e.g.
+// `--frames: expected a whole number of frames, got "abc"`.
+bool ParseFrameCount(std::string_view text, int& frames, std::string& error);
+bool ParseSeconds(std::string_view text, double& seconds, std::string& error);
 // Checks the options (folder layout, platform, log level, keys, clicks); false with `error` set.
 bool ValidateOptions(const HostOptions& options, std::string& error);
 

@@ -17,10 +17,10 @@ int main(int argc, char** argv) {
     run->add_option("game_dir", options.gameDir, "Game folder (Lua/, Resources/, StreamingAssets/, Scenes/)")
         ->required();
     run->add_option("args", options.scriptArgs, "Arguments for the scripts (after --), as the table `arg`");
-    auto* frames = run->add_option("--frames", options.frames, "Run at most N frames")->check(CLI::PositiveNumber);
-    run->add_option("--seconds", options.seconds, "Run at most S seconds of game time")
-        ->check(CLI::PositiveNumber)
-        ->excludes(frames);
+    // Numeric options are read as text, so a bad value is answered with what was expected.
+    std::string framesText, secondsText;
+    auto* frames = run->add_option("--frames", framesText, "Run at most N frames")->type_name("N");
+    run->add_option("--seconds", secondsText, "Run at most S seconds of game time")->type_name("S")->excludes(frames);
     run->add_flag("--realtime", options.realtime, "Sleep to the frame rate instead of simulating time");
     run->add_option("--platform", options.platform, "Platform to run as")
         ->check(CLI::IsMember({"android", "ios", "desktop"}));
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                                    "Play the sound on an output device (NAME, or the default one); needs --realtime")
                        ->type_name("[NAME]")
                        ->expected(0, 1);
+    run->add_flag("--stage-times", options.stageTimes, "Print the mean cost of every frame stage at the end");
 
     try {
         app.parse(argc, argv);
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
     if (!*run) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
+    }
+    std::string error;
+    if ((!framesText.empty() && !ParseFrameCount(framesText, options.frames, error)) ||
+        (!secondsText.empty() && !ParseSeconds(secondsText, options.seconds, error))) {
+        std::fprintf(stderr, "pennacrest: %s\n", error.c_str());
+        return 2;
     }
     if (!screen.empty() && !ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
         std::fprintf(stderr, "pennacrest: --screen wants WxH, e.g. 1080x1920, not \"%s\"\n", screen.c_str());

@@ -11,7 +11,7 @@ namespace script {
 void BindCoreObjects(lua_State* L);
 // engine/input: Input's statics (keys, mouse buttons, axes, touches).
 void BindInput(lua_State* L);
-// engine/time: Time's statics.
+// engine/time: Time's statics; FrameSchedule.Stages() (names, order keys and mean costs).
 void BindTime(lua_State* L);
 // engine/platform: Application, Screen, SystemInfo and their enumerations.
 void BindPlatform(lua_State* L);

@@ -70,6 +70,58 @@ TEST(GameHost, ScreenSizes) {
     }
 }
 
+TEST(GameHost, NumericOptionsSayWhatTheyExpect) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int frames;
+        const char* error;
+    };
+    const Case frames[] = {
+        {"1", true, 1, ""},
+        {"600", true, 600, ""},
+        {"2147483647", true, 2147483647, ""},
+        {"abc", false, 0, "--frames: expected a whole number of frames, got \"abc\""},
+        {"", false, 0, "--frames: expected a whole number of frames, got \"\""},
+        {"12.5", false, 0, "--frames: expected a whole number of frames, got \"12.5\""},
+        {"10 ", false, 0, "--frames: expected a whole number of frames, got \"10 \""},
+        {"0", false, 0, "--frames: expected a whole number of frames from 1 to 2147483647, got \"0\""},
+        {"-3", false, 0, "--frames: expected a whole number of frames from 1 to 2147483647, got \"-3\""},
+        {"2147483648", false, 0, "--frames: expected a whole number of frames from 1 to 2147483647, got \"2147483648\""},
+        {"1000000000000000000000000000000", false, 0,
+         "--frames: expected a whole number of frames from 1 to 2147483647, got \"1000000000000000000000000000000\""},
+    };
+    for (const Case& c : frames) {
+        int n = -1;
+        std::string error;
+        EXPECT_EQ(ParseFrameCount(c.text, n, error), c.ok) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(n, c.ok ? c.frames : -1) << c.text << ": untouched on failure";
+    }
+    struct SecondsCase {
+        const char* text;
+        bool ok;
+        double seconds;
+        const char* error;
+    };
+    const SecondsCase seconds[] = {
+        {"2.5", true, 2.5, ""},
+        {"60", true, 60.0, ""},
+        {"abc", false, 0, "--seconds: expected a number of seconds, got \"abc\""},
+        {"1e3", false, 0, "--seconds: expected a number of seconds, got \"1e3\""},
+        {"nan", false, 0, "--seconds: expected a number of seconds, got \"nan\""},
+        {"0", false, 0, "--seconds: expected a number of seconds above 0, got \"0\""},
+        {"-1.5", false, 0, "--seconds: expected a number of seconds above 0, got \"-1.5\""},
+    };
+    for (const SecondsCase& c : seconds) {
+        double s = -1.0;
+        std::string error;
+        EXPECT_EQ(ParseSeconds(c.text, s, error), c.ok) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(s, c.ok ? c.seconds : -1.0) << c.text;
+    }
+}
+
 class GameFolder : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "engine/assets/MediaCodecs.h"
@@ -84,6 +86,35 @@ TEST_F(Snapshot, WritesTheFinalFrameAsAPngOfTheScreen) {
     // Just outside the box, and the lone scene object's marker in the middle of the picture.
     EXPECT_NE(at(40, 59), "255,0,0,255");
     EXPECT_NE(at(60, 45), at(100, 80));
+}
+
+TEST_F(Snapshot, StageTimesAndTheOrderAreReported) {
+    const std::string file = (tmp.path() / "frame.png").string();
+    const Outcome o = Run("--stage-times --log-level debug --snapshot " + testsupport::Quote(file));
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("[debug] pennacrest: frame stages: fixed step: FixedUpdate, FixedStepChain; frame: Update, "
+                         "Tweens, StepTasks, SceneManager, LateUpdate, Destroy, Snapshot\n"),
+              std::string::npos)
+        << o.out;
+    // 3 frames of 1/60 s: two fixed steps of 0.02 s.
+    const std::string table = "pennacrest: stage times over 3 frames (mean per run)\n";
+    const auto at = o.out.find(table);
+    ASSERT_NE(at, std::string::npos) << o.out;
+    std::vector<std::string> rows;
+    std::istringstream lines(o.out.substr(at + table.size()));
+    for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
+        // "  fixed  FixedUpdate  0.0012 ms  x 2": kind, name and runs; the cost is the machine's.
+        std::istringstream words(line);
+        std::string kind, name, ms, unit, times, runs;
+        words >> kind >> name >> ms >> unit >> times >> runs;
+        EXPECT_EQ(unit, "ms") << line;
+        EXPECT_GE(std::stod(ms), 0.0) << line;
+        rows.push_back(kind + " " + name + " x" + runs);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"fixed FixedUpdate x2", "fixed FixedStepChain x2", "frame Update x3",
+                                              "frame Tweens x3", "frame StepTasks x3", "frame SceneManager x3",
+                                              "frame LateUpdate x3", "frame Destroy x3", "frame Snapshot x3"}));
+    EXPECT_LT(o.out.find("snapshot written"), at) << "the picture comes from the final frame, before the table";
 }
 
 TEST_F(Snapshot, UnwritableFileIsAWarningUnlessErrorsFailTheRun) {

@@ -71,7 +71,9 @@ TEST_F(ObjectRefs, DeadRefsKeepTheirIdentityInHashSets) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.x == c.y, c.equal);
         EXPECT_EQ(c.y == c.x, c.equal);
-        if (c.equal) EXPECT_EQ(std::hash<Ref<GameObject>>{}(c.x), std::hash<Ref<GameObject>>{}(c.y));
+        if (c.equal) {
+            EXPECT_EQ(std::hash<Ref<GameObject>>{}(c.x), std::hash<Ref<GameObject>>{}(c.y));
+        }
     }
     EXPECT_TRUE(a == nullptr && b == nullptr && empty == nullptr);
     EXPECT_EQ(set.size(), 3u);

@@ -67,6 +67,21 @@ local function rowsFor(text, size, width)
     return math.max(1, math.ceil(#text / perRow))
 end
 
+-- The frame's stages and their mean cost so far, fixed-step stages on a line of their own.
+local function stageLines()
+    local frame, fixed = {}, {}
+    for _, stage in ipairs(FrameSchedule.Stages()) do
+        if stage.runs > 0 then
+            local into = stage.fixed and fixed or frame
+            into[#into + 1] = string.format("%s %.3f", stage.name, stage.meanMs)
+        end
+    end
+    local lines = {}
+    if #frame > 0 then lines[#lines + 1] = "frame stages, ms per frame: " .. table.concat(frame, ", ") end
+    if #fixed > 0 then lines[#lines + 1] = "fixed-step stages, ms per step: " .. table.concat(fixed, ", ") end
+    return lines
+end
+
 local function resultLine(record)
     local result = record.result or record.lines[#record.lines] or "reported nothing"
     return string.format("%s: %s", record.title, result)
@@ -100,6 +115,17 @@ function Summary.Run(report, done, results)
         placeRow(label.rectTransform, y, height, PADDING)
         y = y + height + LINE_GAP
         textLines = textLines + 1
+    end
+
+    -- What each stage of the frame has cost so far.
+    for i, line in ipairs(stageLines()) do
+        local rows = rowsFor(line, LINE_SIZE, inner)
+        local height = rows * LINE_SIZE + (rows - 1) * LINE_SIZE * 0.25
+        local label = addText("Stages" .. i, panel, line, LINE_SIZE, Color.New(0.75, 0.85, 0.7, 1))
+        placeRow(label.rectTransform, y, height, PADDING)
+        y = y + height + LINE_GAP
+        textLines = textLines + 1
+        report("%s", line)
     end
 
     -- The counter: frames run before this act, counted up while the panel slides in.
