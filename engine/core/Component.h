@@ -116,6 +116,7 @@ private:
     bool destroying_ = false;
     std::uint32_t phases_ = 0;              // phases registered while running
     std::int32_t phaseSlot_[kFramePhaseCount] = {-1, -1, -1};
+    int executionOrder_ = 0;  // of its type, taken when it joined the phase lists
 };
 
 class Behaviour : public Component {

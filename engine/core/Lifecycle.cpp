@@ -21,10 +21,19 @@ struct Queued {
     double due;
 };
 
+// The running components of one phase with one execution order, in the order they joined.
+// A removed one leaves a hole (null) until the list is compacted outside any run.
+struct Bucket {
+    int order = 0;
+    std::vector<Component*> list;
+    std::size_t holes = 0;
+};
+
 struct State {
     std::vector<std::unique_ptr<GameObject>> objects;
-    std::vector<Component*> lists[kFramePhaseCount];
-    std::size_t holes[kFramePhaseCount] = {0, 0, 0};
+    // Per phase, by ascending execution order. Buckets are never freed while the process runs,
+    // so a run may hold one while callbacks add buckets of new orders.
+    std::vector<std::unique_ptr<Bucket>> phases[kFramePhaseCount];
     int iterating = 0;
     std::vector<Ref<Component>> pendingStart;
     std::vector<Queued> destroyQueue;
@@ -35,6 +44,18 @@ struct State {
 State& S() {
     static State* state = new State();  // outlives static destructors that may still log or look
     return *state;
+}
+
+Bucket& BucketFor(int phase, int order) {
+    auto& buckets = S().phases[phase];
+    auto at = std::lower_bound(buckets.begin(), buckets.end(), order,
+                               [](const std::unique_ptr<Bucket>& b, int o) { return b->order < o; });
+    if (at == buckets.end() || (*at)->order != order) {
+        auto made = std::make_unique<Bucket>();
+        made->order = order;
+        at = buckets.insert(at, std::move(made));
+    }
+    return **at;
 }
 
 // A script error inside one callback must not stop the others.
@@ -79,9 +100,9 @@ std::size_t Lifecycle::ObjectCount() { return S().objects.size(); }
 std::size_t Lifecycle::PendingDestroyCount() { return S().destroyQueue.size(); }
 
 std::size_t Lifecycle::RunningCount(FramePhase phase) {
-    const State& s = S();
-    int p = static_cast<int>(phase);
-    return s.lists[p].size() - s.holes[p];
+    std::size_t n = 0;
+    for (const auto& b : S().phases[static_cast<int>(phase)]) n += b->list.size() - b->holes;
+    return n;
 }
 
 GameObject* Lifecycle::NewObject(std::string name, const TypeInfo* transformType) {
@@ -199,13 +220,14 @@ void Lifecycle::RefreshComponent(Component* c) {
 }
 
 void Lifecycle::Register(Component* c) {
-    State& s = S();
     std::uint32_t phases = c->UsedPhases();
     c->phases_ = phases;
+    c->executionOrder_ = c->componentType().executionOrder();
     for (int p = 0; p < kFramePhaseCount; ++p) {
         if (!(phases & (1u << p))) continue;
-        c->phaseSlot_[p] = static_cast<std::int32_t>(s.lists[p].size());
-        s.lists[p].push_back(c);
+        Bucket& b = BucketFor(p, c->executionOrder_);
+        c->phaseSlot_[p] = static_cast<std::int32_t>(b.list.size());
+        b.list.push_back(c);
     }
 }
 
@@ -214,28 +236,31 @@ void Lifecycle::Unregister(Component* c) {
     for (int p = 0; p < kFramePhaseCount; ++p) {
         std::int32_t slot = c->phaseSlot_[p];
         if (slot < 0) continue;
-        s.lists[p][static_cast<std::size_t>(slot)] = nullptr;
+        Bucket& b = BucketFor(p, c->executionOrder_);
+        b.list[static_cast<std::size_t>(slot)] = nullptr;
         c->phaseSlot_[p] = -1;
-        ++s.holes[p];
+        ++b.holes;
     }
     c->phases_ = 0;
     if (s.iterating == 0)
-        for (int p = 0; p < kFramePhaseCount; ++p)
-            if (s.holes[p] > 64 && s.holes[p] * 4 > s.lists[p].size()) Compact(p);
+        for (int p = 0; p < kFramePhaseCount; ++p) Compact(p, 64);
 }
 
-void Lifecycle::Compact(int p) {
-    State& s = S();
-    auto& list = s.lists[p];
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c) continue;
-        c->phaseSlot_[p] = static_cast<std::int32_t>(out);
-        list[out++] = c;
+void Lifecycle::Compact(int p, std::size_t minHoles) {
+    for (const auto& bucket : S().phases[p]) {
+        Bucket& b = *bucket;
+        if (b.holes == 0) continue;
+        if (minHoles > 0 && (b.holes <= minHoles || b.holes * 4 <= b.list.size())) continue;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < b.list.size(); ++i) {
+            Component* c = b.list[i];
+            if (!c) continue;
+            c->phaseSlot_[p] = static_cast<std::int32_t>(out);
+            b.list[out++] = c;
+        }
+        b.list.resize(out);
+        b.holes = 0;
     }
-    list.resize(out);
-    s.holes[p] = 0;
 }
 
 void Lifecycle::RunPendingStarts() {
@@ -258,9 +283,7 @@ void Lifecycle::RunPendingStarts() {
 
 namespace {
 template <FramePhase P>
-void RunList(std::vector<Component*>& list) {
-    // Components added while the phase runs (appended) wait for the next frame.
-    const std::size_t n = list.size();
+void RunList(std::vector<Component*>& list, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c || !c->hasStarted()) continue;
@@ -281,13 +304,20 @@ void Lifecycle::RunPhase(FramePhase phase) {
     State& s = S();
     int p = static_cast<int>(phase);
     ++s.iterating;
-    switch (phase) {
-        case FramePhase::FixedUpdate: RunList<FramePhase::FixedUpdate>(s.lists[p]); break;
-        case FramePhase::Update: RunList<FramePhase::Update>(s.lists[p]); break;
-        case FramePhase::LateUpdate: RunList<FramePhase::LateUpdate>(s.lists[p]); break;
+    // Lower execution orders first. Components added while the phase runs wait for the next
+    // frame: each bucket runs what it held at the start, and buckets made meanwhile wait too.
+    std::vector<std::pair<Bucket*, std::size_t>> plan;
+    plan.reserve(s.phases[p].size());
+    for (const auto& b : s.phases[p]) plan.emplace_back(b.get(), b->list.size());
+    for (auto [bucket, n] : plan) {
+        switch (phase) {
+            case FramePhase::FixedUpdate: RunList<FramePhase::FixedUpdate>(bucket->list, n); break;
+            case FramePhase::Update: RunList<FramePhase::Update>(bucket->list, n); break;
+            case FramePhase::LateUpdate: RunList<FramePhase::LateUpdate>(bucket->list, n); break;
+        }
     }
     --s.iterating;
-    if (s.iterating == 0 && s.holes[p] > 0) Compact(p);
+    if (s.iterating == 0) Compact(p, 0);
 }
 
 void Lifecycle::RunApplicationQuit() {

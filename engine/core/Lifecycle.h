@@ -65,7 +65,9 @@ private:
     friend class GameObject;
     static void Register(Component* c);
     static void Unregister(Component* c);
-    static void Compact(int phase);
+    // Closes the holes of the phase's lists: every hole with minHoles 0, else only lists with
+    // at least minHoles holes that are a quarter of the list.
+    static void Compact(int phase, std::size_t minHoles);
     static void DestroyGameObjectNow(GameObject* go);
     static void DestroyComponentNow(Component* c);
     static void DeleteTree(GameObject* go);

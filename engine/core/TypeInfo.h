@@ -159,6 +159,11 @@ public:
     std::unique_ptr<Object> Create() const { return factory_ ? factory_() : nullptr; }
     // FramePhase bits the class overrides.
     std::uint32_t phases() const { return phases_; }
+    // Where the class's components run in each frame phase: lower first, ties in the order
+    // the components started running. Default 0; not inherited (each class states its own).
+    int executionOrder() const { return executionOrder_; }
+    // For classes described by hand; set before components of the class run.
+    void SetExecutionOrder(int order) { executionOrder_ = order; }
 
     // Own members in declaration order.
     const std::vector<MemberInfo>& members() const { return members_; }
@@ -187,6 +192,7 @@ private:
     Factory factory_ = nullptr;
     bool isComponent_ = false;
     std::uint32_t phases_ = 0;
+    int executionOrder_ = 0;
     std::vector<MemberInfo> members_;
     std::vector<const TypeInfo*> chain_;
     std::size_t depth_ = 0;
@@ -334,6 +340,12 @@ public:
         m.readOnly = true;
         m.serialized = false;
         info_->members_.push_back(std::move(m));
+        return *this;
+    }
+
+    // Where components of the class run in the frame phases (TypeInfo::executionOrder).
+    Builder& ExecutionOrder(int order) {
+        info_->executionOrder_ = order;
         return *this;
     }
 
