@@ -48,12 +48,10 @@ std::vector<std::string> Names(bool fixed) {
 class Schedule : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrameDriver::Reset();
         Calls().clear();
         // One fixed step per frame.
         FrameDriver::SetTargetFrameRate(50);
     }
-    void TearDown() override { FrameDriver::Reset(); }
     // One frame with a running component, past its first (Start-only) frame.
     static std::vector<std::string> OneFrame() {
         GameObject::Create("M")->AddComponent<PhaseMarker>();
@@ -61,6 +59,7 @@ protected:
         FrameDriver::RunFrame();
         return Calls();
     }
+    ScopedEngine engine_;  // the engine at its start, in a fresh world, for each test
 };
 
 TEST_F(Schedule, TheEngineStagesComeInTheirFixedOrder) {
