@@ -138,7 +138,8 @@ int BoxEq(lua_State* L) {
     if (a && b && a->kind == BoxKind::Engine && b->kind == BoxKind::Engine) {
         auto* ea = static_cast<EngineBox*>(a);
         auto* eb = static_cast<EngineBox*>(b);
-        // Two destroyed objects are both null, as Refs compare.
+        // Two destroyed objects both read as null to scripts, so here they are equal (C++
+        // Refs keep their identity instead, for hash sets; null is asked separately there).
         same = ea->handle == eb->handle || (!EngineObjectOf(a) && !EngineObjectOf(b));
     } else if (a && b && a->kind != BoxKind::Engine && b->kind != BoxKind::Engine) {
         same = static_cast<PtrBox*>(a)->ptr == static_cast<PtrBox*>(b)->ptr;
