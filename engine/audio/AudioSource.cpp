@@ -173,6 +173,9 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
 }
 
 void AudioSource::OnEnable() {
+    // The mixer's stage is in place before anything plays, so a sound started during a frame
+    // advances in that frame.
+    AudioMixer::Current().EnsureScheduled();
     if (playOnAwake_ && clipObject()) Play();
 }
 void AudioSource::OnDisable() { Stop(); }

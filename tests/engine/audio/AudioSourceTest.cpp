@@ -128,6 +128,16 @@ TEST_F(AudioStateTest, PauseStopOneShotEnableAndDestroyedClip) {
     EXPECT_EQ(AudioMixer::Current().playingVoiceCount(), 0);
 }
 
+TEST_F(AudioStateTest, ASoundStartedDuringAFrameAdvancesInThatFrame) {
+    AudioSource* s = MakeSource(one.get());
+    FrameDriver::StartStepTask([s] {
+        s->Play();
+        return false;
+    });
+    FrameDriver::RunFrame();
+    EXPECT_NEAR(s->time(), 0.02, 1e-5);
+}
+
 TEST_F(AudioStateTest, PitchAtOrBelowZeroClampsWithAWarning) {
     AudioSource* s = MakeSource(one.get());
     for (float p : {0.0f, -2.0f}) {
