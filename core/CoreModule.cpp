@@ -1,12 +1,14 @@
 #include "core/CoreModule.h"
 
 #include "core/CoreBindings.h"
+#include "core/GameHelperAnimation.h"
 #include "core/GameHelperUtilityBindings.h"
 
 FrameworkModule CoreModule() {
     FrameworkModule m;
     m.name = "core";
     m.registerTypes = [] { RegisterCoreTypes(); };
-    m.binders = {{"core", &BindCore}, {"gamehelper-utility", &BindGameHelperUtility}};
+    m.binders = {{"core", &BindCore}, {"gamehelper-utility", &BindGameHelperUtility},
+                  {"gamehelper-animation", &BindGameHelperAnimation}};
     return m;
 }

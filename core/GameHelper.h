@@ -5,6 +5,7 @@
 // Scripts see one GameHelper table; each operation is declared and defined in the folder that
 // provides it, and that folder's binder adds it to the table:
 //   core/GameHelper.h                script calls, GC, scene objects, geometry, files, device, text
+//   core/GameHelperAnimation.h       GetAnimationLength, PlayAnimation
 //   resources/GameHelperResources.h  AddDestoryCall
 //   update/GameHelperFiles.h         the enciphered files and user-data strings, their key settings
 //   sdk/GameHelperPlatform.h         StopGame

@@ -2,11 +2,13 @@
 
 #include "audio/AudioModule.h"
 #include "core/CoreModule.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/timeline/StandardTracks.h"
 #include "engine/ui/UITypes.h"
 #include "network/NetworkModule.h"
 #include "resources/ResourcesModule.h"
+#include "script/engine/anim/AnimationBindings.h"
 #include "sdk/SdkModule.h"
 #include "update/UpdateModule.h"
 
@@ -21,7 +23,9 @@ FrameworkModule EngineModule() {
         engine::RegisterCoreTypes();
         engine::RegisterUITypes();
         engine::RegisterTimelineTypes();
+        engine::RegisterAnimationTypes();
     };
+    m.binders = {{"engine-anim", &script::BindAnimation}};
     return m;
 }
 

@@ -327,6 +327,7 @@ private:
             case ValueKind::Record: {
                 const RecordInfo* r = m.recordType();
                 if (!r) Fail(where, "the record has no description");
+                if (j.is_null() && r->nullIsDefault()) return Value(r->Default());
                 if (!j.is_object()) Fail(where, "expected a JSON object (record \"" + r->name() + "\")");
                 // Fields the file leaves out keep their defaults.
                 Value::Record record = r->Default();

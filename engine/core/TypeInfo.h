@@ -105,6 +105,8 @@ public:
     int IndexOf(std::string_view name) const;
     // A record with every field at the value of a default-constructed struct.
     const Value::Record& Default() const { return default_; }
+    // Files may write null for the default record (a curve without keys, say).
+    bool nullIsDefault() const { return nullIsDefault_; }
 
     Value ToValue(const void* record) const;
     // False when the value is not a whole record of this type or a field is refused.
@@ -123,6 +125,7 @@ private:
     std::string name_;
     std::vector<RecordField> fields_;
     Value::Record default_;
+    bool nullIsDefault_ = false;
 };
 
 template <class T>
@@ -272,6 +275,11 @@ public:
     // Modifier of the field declared last.
     Builder& AssetType(std::string typeName) {
         info_->fields_.back().assetType = std::move(typeName);
+        return *this;
+    }
+    // Null in a file stands for the default record.
+    Builder& NullIsDefault() {
+        info_->nullIsDefault_ = true;
         return *this;
     }
 

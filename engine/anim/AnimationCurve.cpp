@@ -1,0 +1,160 @@
+#include "engine/anim/AnimationCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+const RecordInfo& Keyframe::StaticRecord() {
+    static const RecordInfo& r = RecordInfo::Build<Keyframe>("Keyframe")
+                                     .Field("time", &Keyframe::time)
+                                     .Field("value", &Keyframe::value)
+                                     .Field("inTangent", &Keyframe::inTangent)
+                                     .Field("outTangent", &Keyframe::outTangent)
+                                     .Field("inWeight", &Keyframe::inWeight)
+                                     .Field("outWeight", &Keyframe::outWeight);
+    return r;
+}
+
+const RecordInfo& AnimationCurve::StaticRecord() {
+    static const RecordInfo& r =
+        RecordInfo::Build<AnimationCurve>("AnimationCurve").Field("keys", &AnimationCurve::keys_).NullIsDefault();
+    return r;
+}
+
+namespace {
+void SortKeys(std::vector<Keyframe>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+}
+} // namespace
+
+bool ValueTraits<AnimationCurve>::From(const Value& v, AnimationCurve& out) {
+    if (v.kind() == ValueKind::Nil) {
+        out.keys_.clear();
+        return true;
+    }
+    AnimationCurve c;
+    if (!AnimationCurve::StaticRecord().FromValue(v, &c)) return false;
+    for (const Keyframe& k : c.keys_)
+        if (!std::isfinite(k.time) || !std::isfinite(k.value)) return false;
+    SortKeys(c.keys_);
+    out = std::move(c);
+    return true;
+}
+
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
+
+void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
+    SortKeys(keys);
+    keys_ = std::move(keys);
+}
+
+int AnimationCurve::AddKey(const Keyframe& key) {
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
+                               [](const Keyframe& k, float t) { return k.time < t; });
+    if (at != keys_.end() && at->time == key.time) return -1;
+    return static_cast<int>(keys_.insert(at, key) - keys_.begin());
+}
+
+void AnimationCurve::RemoveKey(int index) {
+    if (index >= 0 && index < length()) keys_.erase(keys_.begin() + index);
+}
+
+float AnimationCurve::duration() const { return keys_.size() < 2 ? 0.0f : keys_.back().time - keys_.front().time; }
+
+bool AnimationCurve::operator==(const AnimationCurve& other) const {
+    if (keys_.size() != other.keys_.size()) return false;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const Keyframe& a = keys_[i];
+        const Keyframe& b = other.keys_[i];
+        if (a.time != b.time || a.value != b.value || a.inTangent != b.inTangent || a.outTangent != b.outTangent ||
+            a.inWeight != b.inWeight || a.outWeight != b.outWeight)
+            return false;
+    }
+    return true;
+}
+
+float EvaluateSegment(const Keyframe& a, const Keyframe& b, float time) {
+    if (std::isinf(a.outTangent) || std::isinf(b.inTangent)) return time < b.time ? a.value : b.value;
+    const float dt = b.time - a.time;
+    if (!(dt > 0.0f)) return b.value;
+    const float t = (time - a.time) / dt;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+    const float h10 = t3 - 2.0f * t2 + t;
+    const float h01 = -2.0f * t3 + 3.0f * t2;
+    const float h11 = t3 - t2;
+    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+}
+
+float AnimationCurve::Evaluate(float time) const {
+    const std::size_t n = keys_.size();
+    if (n == 0) return 0.0f;
+    // Before the first key (and NaN): the first value.
+    if (!(time > keys_.front().time)) return keys_.front().value;
+    if (time >= keys_.back().time) return keys_.back().value;
+    // keys_[lo].time <= time < keys_[hi].time, narrowed to neighbours.
+    std::size_t lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (keys_[mid].time <= time) lo = mid;
+        else hi = mid;
+    }
+    return EvaluateSegment(keys_[lo], keys_[hi], time);
+}
+
+bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label, const std::string& where,
+                              AnimationCurve& out, std::string& error) {
+    auto fail = [&](const std::string& at, const std::string& what) {
+        error = "Failed to load \"" + label + "\": " + at + ": " + what;
+        return false;
+    };
+    if (j.is_null()) {
+        out = AnimationCurve();
+        return true;
+    }
+    if (!j.is_object()) return fail(where, "a curve must be a JSON object {\"keys\": [...]} or null");
+    std::vector<Keyframe> keys;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() != "keys") return fail(where, "unknown key \"" + it.key() + "\" of a curve");
+        if (!it->is_array()) return fail(where + ".keys", "expected an array of keys");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const nlohmann::json& k = (*it)[i];
+            const std::string at = where + ".keys[" + std::to_string(i) + "]";
+            if (!k.is_object()) return fail(at, "a key must be a JSON object");
+            Keyframe key;
+            struct Slot {
+                const char* name;
+                float* field;
+                bool required;
+                bool finite;
+            };
+            const Slot slots[] = {{"time", &key.time, true, true},          {"value", &key.value, true, true},
+                                  {"inTangent", &key.inTangent, false, false}, {"outTangent", &key.outTangent, false, false},
+                                  {"inWeight", &key.inWeight, false, true},    {"outWeight", &key.outWeight, false, true}};
+            for (auto f = k.begin(); f != k.end(); ++f) {
+                const Slot* slot = nullptr;
+                for (const Slot& s : slots)
+                    if (f.key() == s.name) slot = &s;
+                if (!slot) return fail(at, "unknown field \"" + f.key() + "\" of a key");
+                if (!f->is_number()) return fail(at + "." + f.key(), "expected a number");
+                const double d = f->get<double>();
+                if (std::isnan(d) || (slot->finite && !std::isfinite(d)))
+                    return fail(at + "." + f.key(), "must be a finite number");
+                *slot->field = static_cast<float>(d);
+                if (slot->finite && !std::isfinite(*slot->field))
+                    return fail(at + "." + f.key(), "out of range for a float");
+            }
+            for (const Slot& s : slots)
+                if (s.required && !k.contains(s.name)) return fail(at, std::string("missing \"") + s.name + "\"");
+            keys.push_back(key);
+        }
+    }
+    out.SetKeys(std::move(keys));
+    return true;
+}
+
+} // namespace engine
