@@ -29,8 +29,12 @@ float GameHelperAnimation::GetAnimationLength(Animator* animator, int index) {
 }
 
 void GameHelperAnimation::PlayAnimation(Animation* animation, const std::string& clipName, bool useTimeScale) {
+    PlayAnimationOn(GameMain::Get(), animation, clipName, useTimeScale);
+}
+
+void GameHelperAnimation::PlayAnimationOn(engine::Behaviour* main, Animation* animation, const std::string& clipName,
+                                          bool useTimeScale) {
     if (!animation) return;
-    GameMain* main = GameMain::Get();
     if (useTimeScale || engine::Time::timeScale() == 1.0f || !main) {
         animation->Play(clipName);
         return;

@@ -8,6 +8,7 @@
 namespace engine {
 class Animation;
 class Animator;
+class Behaviour;
 }
 
 class GameHelperAnimation {
@@ -23,6 +24,9 @@ public:
     // while game time is paused or slowed. The routine ends with GameMain. Without a GameMain
     // the clip plays in game time.
     static void PlayAnimation(engine::Animation* animation, const std::string& clipName, bool useTimeScale);
+    // The same with the routine on `owner` (GameMain for scripts; null plays in game time).
+    static void PlayAnimationOn(engine::Behaviour* owner, engine::Animation* animation, const std::string& clipName,
+                                bool useTimeScale);
 };
 
 // Adds the operations above to the GameHelper table.

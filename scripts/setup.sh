@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libssl-dev openssl libpng-dev libstb-dev
   libspdlog-dev libfmt-dev libcli11-dev libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenal-dev
-  python3 curl ccache
+  python3 python3-scipy python3-numpy curl ccache
 )
 
 missing=()

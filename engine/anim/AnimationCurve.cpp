@@ -55,7 +55,8 @@ int AnimationCurve::AddKey(const Keyframe& key) {
     auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
                                [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys_.end() && at->time == key.time) return -1;
-    return static_cast<int>(keys_.insert(at, key) - keys_.begin());
+    const auto inserted = keys_.insert(at, key);
+    return static_cast<int>(inserted - keys_.begin());
 }
 
 void AnimationCurve::RemoveKey(int index) {
@@ -140,8 +141,16 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label,
                 for (const Slot& s : slots)
                     if (f.key() == s.name) slot = &s;
                 if (!slot) return fail(at, "unknown field \"" + f.key() + "\" of a key");
-                if (!f->is_number()) return fail(at + "." + f.key(), "expected a number");
-                const double d = f->get<double>();
+                double d = 0.0;
+                if (f->is_number()) {
+                    d = f->get<double>();
+                } else if (f->is_string() && (*f == "Infinity" || *f == "-Infinity")) {
+                    // JSON has no infinity: stepped tangents are written as these strings.
+                    d = *f == "Infinity" ? HUGE_VAL : -HUGE_VAL;
+                } else {
+                    return fail(at + "." + f.key(), slot->finite ? "expected a number"
+                                                                 : "expected a number, \"Infinity\" or \"-Infinity\"");
+                }
                 if (std::isnan(d) || (slot->finite && !std::isfinite(d)))
                     return fail(at + "." + f.key(), "must be a finite number");
                 *slot->field = static_cast<float>(d);

@@ -49,8 +49,8 @@ public:
 
     // Reads the JSON form; false with `error` naming the label and the JSON path `where` for a
     // value that is not a curve (a missing or non-number field, a NaN or infinite time or value,
-    // an unknown key). Null is the curve without keys. Tangents may be infinite (written as
-    // 1e999 or -1e999 in JSON).
+    // an unknown key). Null is the curve without keys. Tangents may be infinite, written as
+    // the strings "Infinity" and "-Infinity".
     static bool FromJson(const nlohmann::json& j, const std::string& label, const std::string& where,
                          AnimationCurve& out, std::string& error);
 
