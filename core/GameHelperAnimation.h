@@ -3,7 +3,7 @@
 // (GameHelper.GetAnimationLength, GameHelper.PlayAnimation).
 #include <string>
 
-#include <lua.hpp>
+struct lua_State;
 
 namespace engine {
 class Animation;

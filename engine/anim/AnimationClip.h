@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/core/Object.h"
 
 namespace engine {

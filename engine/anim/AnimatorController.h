@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
-#include "engine/core/EnumTable.h"
+#include "engine/log/EnumTable.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 

@@ -3,7 +3,7 @@
 // operations on the AnimationCurve table), AnimationClip, legacy Animation and its states,
 // RuntimeAnimatorController, Animator with AnimatorStateInfo, and the WrapMode enumeration.
 // Registered as its own binder ("engine-anim") by the engine's module descriptor.
-#include <lua.hpp>
+struct lua_State;
 
 namespace script {
 void BindAnimation(lua_State* L);
