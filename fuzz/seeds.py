@@ -78,6 +78,22 @@ def seeds(target):
                [b"\0" + s for s in small_zips()]
     if target == "resource_map":
         return [b"\0" + s for s in files("AssetBundle/ResourceMap.json")] + [b"\1" + s for s in bundle_manifest()]
+    if target == "animation_curve":
+        return [b'{"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0}, {"time": 1, "value": 1}]}',
+                b'{"keys": [{"time": 1, "value": 2, "outTangent": "Infinity", "inWeight": 0.25}, {"time": 0, "value": 1}]}',
+                b'null']
+    if target == "anim_clip":
+        return files("Assets/**/*.anim") + [
+            b'{"name": "Walk", "length": 2, "frameRate": 24, "wrapMode": "PingPong", "legacy": true, "curves": ['
+            b'{"path": "Hips", "property": "localRotation.w", "curve": {"keys": [{"time": 0, "value": 1}, '
+            b'{"time": 2, "value": 0.5}]}}, {"path": "", "property": "localEulerAngles.y", "curve": null}]}']
+    if target == "animator_controller":
+        return files("Assets/**/*.controller") + [
+            b'{"parameters": [{"name": "Speed", "type": "Float"}, {"name": "Go", "type": "Trigger"}], "layers": ['
+            b'{"name": "Base", "defaultState": "A", "states": [{"name": "A", "clip": "Assets/A.anim", "transitions": '
+            b'[{"to": "B", "duration": 0.2, "conditions": [{"parameter": "Go", "mode": "If"}]}]}, {"name": "B", '
+            b'"blend": {"parameter": "Speed", "children": [{"clip": "Assets/A.anim", "threshold": 0}, '
+            b'{"clip": "Assets/B.anim", "threshold": 1}]}, "transitions": [{"to": "A", "exitTime": 1}]}]}]}']
     if target == "timeline_asset":
         return files("Assets/**/*.timeline") + [
             b'{"format": "pennacrest-timeline", "version": 1, "duration": 2, "tracks": [{"type": "GroupTrack", '
