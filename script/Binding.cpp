@@ -345,7 +345,18 @@ int MemberSet(lua_State* L) {
     engine::Object* o = EngineSelf(L, m);
     engine::Value v;
     if (m.scriptView) return luaL_error(L, "'%s' of %s is a read-only view", m.name.c_str(), o->GetTypeInfo().name().c_str());
-    if (!ReadValue(L, 2, m, v) || !m.set(*o, v))
+    if (!ReadValue(L, 2, m, v))
+        return luaL_error(L, "bad value for '%s' of %s (%s expected, got %s)", m.name.c_str(),
+                          o->GetTypeInfo().name().c_str(), std::string(engine::ValueKindName(m.kind)).c_str(),
+                          luaL_typename(L, 2));
+    // A setter that refuses a well-typed value (a mesh's out-of-range triangles) throws with
+    // its reason; that becomes the Lua error.
+    bool accepted = false;
+    Protect(L, [&] {
+        accepted = m.set(*o, v);
+        return 0;
+    });
+    if (!accepted)
         return luaL_error(L, "bad value for '%s' of %s (%s expected, got %s)", m.name.c_str(),
                           o->GetTypeInfo().name().c_str(), std::string(engine::ValueKindName(m.kind)).c_str(),
                           luaL_typename(L, 2));

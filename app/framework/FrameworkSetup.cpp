@@ -4,9 +4,11 @@
 #include "core/CoreModule.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/render/Renderer.h"
 #include "engine/timeline/StandardTracks.h"
 #include "engine/ui/UITypes.h"
 #include "network/NetworkModule.h"
+#include "script/engine/EngineBinders.h"
 #include "resources/ResourcesModule.h"
 #include "script/engine/anim/AnimationBindings.h"
 #include "sdk/SdkModule.h"
@@ -24,8 +26,9 @@ FrameworkModule EngineModule() {
         engine::RegisterUITypes();
         engine::RegisterTimelineTypes();
         engine::RegisterAnimationTypes();
+        engine::RegisterRenderTypes();
     };
-    m.binders = {{"engine-anim", &script::BindAnimation}};
+    m.binders = {{"engine-anim", &script::BindAnimation}, {"engine-render", &script::BindRender}};
     return m;
 }
 

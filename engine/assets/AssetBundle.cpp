@@ -13,6 +13,7 @@
 #include "engine/assets/BundleFile.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/MediaCodecs.h"
+#include "engine/assets/Shader.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
@@ -235,12 +236,15 @@ void RegisterAssetTypes() {
     Texture2D::StaticType();
     Sprite::StaticType();
     Material::StaticType();
+    Shader::StaticType();
     AudioClip::StaticType();
     AssetBundleManifest::StaticType();
     AssetBundle::StaticType();
     Resources::SetAssetResolver([](const std::string& path, const std::string& typeName) {
         return AssetBundle::FindAsset(path, typeName);
     });
+    RegisterShaderKind();
+    RegisterRawTextureKind();
 }
 
 std::size_t AssetBundle::fileReadCount() { return g_fileReads.load(); }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/Shader.h"
 #include "engine/core/TypeInfo.h"
 
 namespace engine {
@@ -10,14 +11,55 @@ const TypeInfo& Material::StaticType() {
     static const TypeInfo& type = []() -> const engine::TypeInfo& {
         auto b = TypeInfo::Build<Material, Object>("Material");
         b
-         .Property("shader", &Material::shader, &Material::SetShader);
+         .Property("shader", [](const Material& m) { return Ref<Shader>(m.shaderObject()); },
+                   [](Material& m, Ref<Shader> s) { m.SetShaderObject(s.get()); })
+         .Property("mainTexture", [](const Material& m) { return Ref<Object>(m.mainTexture()); },
+                   [](Material& m, Ref<Object> t) { m.SetMainTexture(t.get()); })
+         .NotSerialized()
+         .Property("mainTextureScale", &Material::mainTextureScale, &Material::SetMainTextureScale)
+         .NotSerialized()
+         .Property("mainTextureOffset", &Material::mainTextureOffset, &Material::SetMainTextureOffset)
+         .NotSerialized();
         return std::move(b).Done();
     }();
     return type;
 }
 
-Material::Material(const Material& other) : Object(), shader_(other.shader_), properties_(other.properties_) {
+Material::Material(const Material& other)
+    : Object(), shader_(other.shader_), properties_(other.properties_), colorArrays_(other.colorArrays_) {
     SetName(other.name());
+}
+
+Shader* Material::shaderObject() const { return Shader::FindOrStandIn(shader_); }
+
+void Material::SetShaderObject(Shader* shader) {
+    if (shader) shader_ = shader->name();
+}
+
+Vector2 Material::mainTextureScale() const {
+    if (!HasProperty("_MainTex_ST")) return {1, 1};
+    const Vector4 st = GetVector("_MainTex_ST");
+    return {st.x, st.y};
+}
+
+void Material::SetMainTextureScale(Vector2 scale) {
+    const Vector2 offset = mainTextureOffset();
+    SetVector("_MainTex_ST", {scale.x, scale.y, offset.x, offset.y});
+}
+
+Vector2 Material::mainTextureOffset() const {
+    const Vector4 st = GetVector("_MainTex_ST");
+    return {st.z, st.w};
+}
+
+void Material::SetMainTextureOffset(Vector2 offset) {
+    const Vector2 scale = mainTextureScale();
+    SetVector("_MainTex_ST", {scale.x, scale.y, offset.x, offset.y});
+}
+
+std::vector<Color> Material::GetColorArray(const std::string& name) const {
+    auto it = colorArrays_.find(name);
+    return it == colorArrays_.end() ? std::vector<Color>{} : it->second;
 }
 
 float Material::GetFloat(const std::string& name) const {

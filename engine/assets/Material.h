@@ -1,17 +1,21 @@
 #pragma once
 // A shader name and typed properties (".mat" JSON). Textures are asset references.
+// Properties are named; scripts may also use ids from Shader.PropertyToID.
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector4.h"
 
 namespace engine {
 
 class Texture2D;
+class Shader;
 
 class Material : public Object {
     ENGINE_OBJECT(Material, Object)
@@ -23,6 +27,10 @@ class Material : public Object {
 
     const std::string& shader() const noexcept { return shader_; }
     void SetShader(std::string shader) { shader_ = std::move(shader); }
+    // The shader by its name: a built-in or loaded one, else a named stand-in.
+    Shader* shaderObject() const;
+    // A null shader keeps the current one.
+    void SetShaderObject(Shader* shader);
 
     using Property = std::variant<double, Color, Vector4, AssetRef>;
     bool HasProperty(const std::string& name) const { return properties_.count(name) != 0; }
@@ -43,6 +51,18 @@ class Material : public Object {
     void SetTexture(const std::string& name, Object* texture);
     void SetTextureRef(const std::string& name, AssetRef ref) { properties_[name] = std::move(ref); }
 
+    // "_MainTex", and its scale and offset ("_MainTex_ST": x, y scale; z, w offset).
+    Object* mainTexture() const { return GetTexture("_MainTex"); }
+    void SetMainTexture(Object* texture) { SetTexture("_MainTex", texture); }
+    Vector2 mainTextureScale() const;
+    void SetMainTextureScale(Vector2 scale);
+    Vector2 mainTextureOffset() const;
+    void SetMainTextureOffset(Vector2 offset);
+
+    void SetColorArray(const std::string& name, std::vector<Color> colors) { colorArrays_[name] = std::move(colors); }
+    // Empty when never set.
+    std::vector<Color> GetColorArray(const std::string& name) const;
+
     // Reads {"shader": "...", "properties": {"_Color": {"color": [r,g,b,a]}, "_MainTex":
     // {"texture": "Assets/..."}, "_Glossiness": {"float": 0.5}, "_Offset": {"vector": [x,y,z,w]}}}.
     bool LoadJson(const std::string& text, std::string* error);
@@ -50,6 +70,7 @@ class Material : public Object {
 private:
     std::string shader_;
     std::map<std::string, Property> properties_;
+    std::map<std::string, std::vector<Color>> colorArrays_;
 };
 
 } // namespace engine

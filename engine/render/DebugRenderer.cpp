@@ -109,14 +109,16 @@ void PaintImage(RenderImage& image, const Image& img, const Quad& q) {
     const Rect r = sprite->rect();
     const int tw = tex->width(), th = tex->height();
     const std::vector<std::uint8_t>& px = tex->rawData();  // bottom row first
+    const bool bytes = tex->format() == TextureFormat::RGBA32;
     image.FillParallelogram(q.origin, q.u, q.v, [&](float u, float v, Color& out) {
         if (filled && !InFill(img, u, v)) return false;
         int x = static_cast<int>(std::floor(r.x + u * r.width));
         int y = static_cast<int>(std::floor(r.y + v * r.height));
         x = std::clamp(x, 0, tw - 1);
         y = std::clamp(y, 0, th - 1);
+        // Half-float textures are read through GetPixel (8 bytes a texel).
         const std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * tw + x) * 4;
-        const Color texel = Color32{p[0], p[1], p[2], p[3]};
+        const Color texel = bytes ? Color(Color32{p[0], p[1], p[2], p[3]}) : tex->GetPixel(x, y);
         out = texel * tint;
         return true;
     });

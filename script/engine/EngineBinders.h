@@ -35,5 +35,10 @@ void BindTimeline(lua_State* L);
 // engine/audio: AudioClip, AudioSource (Play, Stop, Pause, UnPause, PlayOneShot), the
 // AudioListener's volume and pause, and the AudioRolloffMode enumeration.
 void BindAudio(lua_State* L);
+// engine/render: MaterialPropertyBlock, the renderers (Renderer, MeshRenderer,
+// SkinnedMeshRenderer, SpriteRenderer, SpriteMask, LineRenderer, ParticleSystemRenderer),
+// MeshFilter, Mesh, SortingLayer and their enumerations. Registered by the engine module as
+// the binder "engine-render" (app/framework/FrameworkSetup.cpp).
+void BindRender(lua_State* L);
 
 }  // namespace script

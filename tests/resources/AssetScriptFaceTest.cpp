@@ -58,7 +58,7 @@ TEST_F(AssetScriptFaceTest, SynchronousLoadsByNameAndTypeAndTheAssetMembers) {
 
         local shared = AssetBundle.LoadFromFile(PathUtils.GetAssetBundlePath("shared"))
         local mat = shared:LoadAsset("stone", "Material")
-        assert(mat.shader == "Standard" and mat:HasProperty("_Glossiness"))
+        assert(mat.shader.name == "Standard" and mat:HasProperty("_Glossiness"))
         assert(mat:GetFloat("_Glossiness") == 0.25)
         local stone = shared:LoadAsset("Assets/Shared/stone.png", "Texture2D")
         assert(mat:GetTexture("_MainTex") == stone, "the material's texture reference")
@@ -70,8 +70,8 @@ TEST_F(AssetScriptFaceTest, SynchronousLoadsByNameAndTypeAndTheAssetMembers) {
         assert(mat:GetColor("_Color") == Color.New(1, 0, 0, 1) and mat:GetTexture("_Detail") == tex)
         local names = table.concat(mat:GetPropertyNames(), ",")
         assert(names == "_Color,_Count,_Detail,_Glossiness,_MainTex,_Offset", names)
-        mat.shader = "Unlit/Color"
-        assert(mat.shader == "Unlit/Color")
+        mat.shader = Shader.Find("UI/Default")
+        assert(mat.shader.name == "UI/Default")
 
         local arena = AssetBundle.LoadFromFile(PathUtils.GetAssetBundlePath("scenes/arena"))
         assert(table.concat(arena.dependencies, ",") == "units/a" and arena.isStreamedSceneAssetBundle)

@@ -1,13 +1,16 @@
 // The engine's asset types as scripts see them: bundles and their load operations, the
 // manifest, materials and textures.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/CreatedAssets.h"
 #include "engine/assets/Material.h"
+#include "engine/assets/Shader.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
@@ -28,6 +31,14 @@ bool AssetTypeByName(std::string_view name, const engine::TypeInfo*& type) {
     engine::Debug::LogWarning("[Lua] unknown asset type: " + std::string(name));
     type = nullptr;
     return false;
+}
+
+engine::Texture2D* NewTexture(int w, int h, engine::TextureFormat f, bool mips) {
+    auto t = engine::Texture2D::Create(w, h, f, mips);
+    if (!t)
+        throw std::invalid_argument("Texture2D.New: size " + std::to_string(w) + "x" + std::to_string(h) +
+                                    " refused (each side 1.." + std::to_string(engine::Texture2D::kMaxSize) + ")");
+    return engine::CreatedAssets::Keep(std::move(t));
 }
 
 }  // namespace
@@ -84,7 +95,37 @@ void BindAssets(lua_State* L) {
         .Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies);
 
     using engine::Material;
+    // Property ids (Shader.PropertyToID) first: a string parameter also takes a number.
+    using engine::Shader;
+    Class<Shader>(L, "Shader")
+        .StaticMethod("Find", [](Str name) { return Shader::Find(name); })
+        .StaticMethod("PropertyToID", [](Str name) { return Shader::PropertyToID(name); })
+        .StaticMethod("SetGlobalFloat", [](int id, float v) { Shader::SetGlobalFloat(id, v); })
+        .StaticMethod("SetGlobalFloat", [](Str name, float v) { Shader::SetGlobalFloat(name, v); })
+        .StaticMethod("GetGlobalFloat", [](int id) { return Shader::GetGlobalFloat(id); })
+        .StaticMethod("GetGlobalFloat", [](Str name) { return Shader::GetGlobalFloat(name); });
     Class<Material>(L, "Material")
+        .StaticMethod("New", [](Shader* shader) -> Material* {
+            if (!shader) throw std::invalid_argument("Material.New: needs a shader or a material");
+            return engine::CreatedAssets::Keep(std::make_unique<Material>(shader->name()));
+        })
+        .StaticMethod("New", [](Material* source) -> Material* {
+            if (!source) throw std::invalid_argument("Material.New: needs a shader or a material");
+            return engine::CreatedAssets::Keep(std::make_unique<Material>(*source));
+        })
+        .Method("HasProperty", [](const Material& m, int id) { return m.HasProperty(engine::Shader::IDToName(id)); })
+        .Method("GetFloat", [](const Material& m, int id) { return m.GetFloat(engine::Shader::IDToName(id)); })
+        .Method("SetFloat", [](Material& m, int id, float v) { m.SetFloat(engine::Shader::IDToName(id), v); })
+        .Method("GetInt", [](const Material& m, int id) { return m.GetInt(engine::Shader::IDToName(id)); })
+        .Method("SetInt", [](Material& m, int id, int v) { m.SetInt(engine::Shader::IDToName(id), v); })
+        .Method("GetColor", [](const Material& m, int id) { return m.GetColor(engine::Shader::IDToName(id)); })
+        .Method("SetColor", [](Material& m, int id, engine::Color v) { m.SetColor(engine::Shader::IDToName(id), v); })
+        .Method("GetVector", [](const Material& m, int id) { return m.GetVector(engine::Shader::IDToName(id)); })
+        .Method("SetVector", [](Material& m, int id, engine::Vector4 v) { m.SetVector(engine::Shader::IDToName(id), v); })
+        .Method("GetTexture", [](const Material& m, int id) { return m.GetTexture(engine::Shader::IDToName(id)); })
+        .Method("SetTexture", [](Material& m, int id, Object* t) { m.SetTexture(engine::Shader::IDToName(id), t); })
+        .Method("SetColorArray", [](Material& m, Str name, std::vector<engine::Color> c) { m.SetColorArray(name, std::move(c)); })
+        .Method("GetColorArray", [](const Material& m, Str name) { return m.GetColorArray(name); })
         .Method("HasProperty", &Material::HasProperty)
         .Method("GetFloat", &Material::GetFloat)
         .Method("SetFloat", &Material::SetFloat)
@@ -103,9 +144,17 @@ void BindAssets(lua_State* L) {
             for (const auto& [name, value] : m.properties()) names.push_back(name);
             return names;
         });
-    Class<engine::Texture2D>(L, "Texture2D")
-        .Method("EncodeToPNG", &engine::Texture2D::EncodeToPNG)
-        .Method("GetPixel", &engine::Texture2D::GetPixel);
+    using engine::Texture2D;
+    using engine::TextureFormat;
+    Enum<TextureFormat>(L, "TextureFormat");
+    Class<Texture2D>(L, "Texture2D")
+        .StaticMethod("New", [](int w, int h) { return NewTexture(w, h, TextureFormat::RGBA32, false); })
+        .StaticMethod("New", [](int w, int h, TextureFormat f, bool mips) { return NewTexture(w, h, f, mips); })
+        .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
+        .Method("GetPixel", &Texture2D::GetPixel)
+        .Method("SetPixel", &Texture2D::SetPixel)
+        .Method("Apply", &Texture2D::Apply)
+        .Method("GetRawTextureData", &Texture2D::GetRawTextureData);
 }
 
 }  // namespace script
