@@ -103,6 +103,18 @@ def seeds(target):
             b'{"type": "ActivationTrack", "name": "A", "muted": false, "postPlaybackState": 2, "clips": [{"start": 0, '
             b'"duration": 0.1, "asset": {"type": "ActivationPlayableAsset"}}]}]}',
         ]
+    if target == "mesh_asset":
+        return files("Assets/**/*.mesh") + [
+            b'{"name": "quad", "vertices": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]], "uv": [[0,0],[1,0],[1,1],[0,1]], '
+            b'"colors": [[1,0,0,1],[0,1,0,1],[0,0,1,1],[1,1,1,1]], "triangles": [0,1,2,0,2,3], '
+            b'"boneWeights": [{"boneIndex0": 0, "weight0": 1}, {"boneIndex0": 1, "weight0": 0.5, "boneIndex1": 0, '
+            b'"weight1": 0.5}, {}, {}], "bindposes": [[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]]}',
+        ]
+    if target == "raw_texture":
+        def raw(w, h, fmt, texel):
+            head = b"PTEX" + b"".join(v.to_bytes(4, "little") for v in (1, w, h, fmt))
+            return head + bytes(range(256)) * ((w * h * texel) // 256) + bytes((w * h * texel) % 256)
+        return files("Assets/**/*.rawtex") + [raw(2, 2, 4, 4), raw(4, 2, 17, 8), raw(1, 1, 17, 8)]
     if target == "media_codecs":
         return [b"\1" + s for s in files("Assets/**/*.png")] + [b"\0" + s for s in files("Assets/**/*.wav")]
     return []

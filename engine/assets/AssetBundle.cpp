@@ -231,6 +231,8 @@ const TypeInfo& AssetBundle::StaticType() {
 AssetBundle::AssetBundle() = default;
 AssetBundle::~AssetBundle() = default;
 
+std::string AssetStem(const std::string& path) { return Stem(path); }
+
 void RegisterAssetTypes() {
     TextAsset::StaticType();
     Texture2D::StaticType();

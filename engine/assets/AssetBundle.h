@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/Callback.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/assets/BundleFile.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -148,8 +150,39 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
 };
 
+// An asset kind read by one parse function (bytes, path, error) -> object or null: the content
+// tool refuses what the parser refuses, with the same message, and bundles load through it.
+// Loaded objects are named after the file unless the parser named them; `loaded` (optional)
+// sees each object once it is made.
+template <class T>
+void RegisterParsedAssetKind(std::string typeName, std::string extension,
+                             std::unique_ptr<T> (*parse)(const std::string&, const std::string&, std::string&),
+                             void (*loaded)(T&) = nullptr);
+
 // Installs the asset layer's hooks (the resolver of "Assets/..." references in scene-object
 // files and the source of scenes inside loaded bundles). Idempotent; bundle loads call it.
 void RegisterAssetTypes();
+
+// The file name without folders and extension ("Assets/Fx/ring.mesh" -> "ring").
+std::string AssetStem(const std::string& path);
+
+template <class T>
+void RegisterParsedAssetKind(std::string typeName, std::string extension,
+                             std::unique_ptr<T> (*parse)(const std::string&, const std::string&, std::string&),
+                             void (*loaded)(T&)) {
+    AssetKind kind{typeName, {std::move(extension)}, false, {}};
+    kind.check = [parse](const std::string& bytes, const std::string& path, std::string& error) {
+        return parse(bytes, path, error) != nullptr;
+    };
+    AssetKinds::Register(std::move(kind));
+    AssetBundle::RegisterLoader(typeName, [parse, loaded](const AssetLoadContext& ctx, LoadedAsset& out, std::string& error) {
+        std::unique_ptr<T> object = parse(ctx.bytes, ctx.entry.path, error);
+        if (!object) return false;
+        if (object->name().empty()) object->SetName(AssetStem(ctx.entry.path));
+        if (loaded) loaded(*object);
+        out.objects.push_back(std::move(object));
+        return true;
+    });
+}
 
 } // namespace engine

@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetKinds.h"
-#include "engine/assets/BundleFile.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
 
@@ -98,18 +96,8 @@ void RegisterShaderKind() {
     static bool done = false;
     if (done) return;
     done = true;
-    AssetKind kind{"Shader", {".shader"}, false, {}};
-    kind.check = [](const std::string& bytes, const std::string& path, std::string& error) {
-        return Shader::Parse(bytes, path, error) != nullptr;
-    };
-    AssetKinds::Register(std::move(kind));
-    AssetBundle::RegisterLoader("Shader", [](const AssetLoadContext& ctx, LoadedAsset& out, std::string& error) {
-        std::unique_ptr<Shader> shader = Shader::Parse(ctx.bytes, ctx.entry.path, error);
-        if (!shader) return false;
-        World::Current().Get<ShaderLibrary>().Add(shader.get());
-        out.objects.push_back(std::move(shader));
-        return true;
-    });
+    RegisterParsedAssetKind<Shader>("Shader", ".shader", &Shader::Parse,
+                                    [](Shader& s) { World::Current().Get<ShaderLibrary>().Add(&s); });
 }
 
 } // namespace engine

@@ -4,11 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetKinds.h"
-#include "engine/assets/BundleFile.h"
 #include "engine/assets/MediaCodecs.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
@@ -221,18 +218,7 @@ void RegisterRawTextureKind() {
     if (done) return;
     done = true;
     // Raw textures are Texture2D assets too; the kind is named apart so PNGs keep theirs.
-    AssetKind kind{"RawTexture", {".rawtex"}, false, {}};
-    kind.check = [](const std::string& bytes, const std::string& path, std::string& error) {
-        return Texture2D::ParseRaw(bytes, path, error) != nullptr;
-    };
-    AssetKinds::Register(std::move(kind));
-    AssetBundle::RegisterLoader("RawTexture", [](const AssetLoadContext& ctx, LoadedAsset& out, std::string& error) {
-        std::unique_ptr<Texture2D> t = Texture2D::ParseRaw(ctx.bytes, ctx.entry.path, error);
-        if (!t) return false;
-        t->SetName(std::filesystem::path(ctx.entry.path).stem().string());
-        out.objects.push_back(std::move(t));
-        return true;
-    });
+    RegisterParsedAssetKind<Texture2D>("RawTexture", ".rawtex", &Texture2D::ParseRaw);
 }
 
 } // namespace engine

@@ -1,13 +1,10 @@
 #include "engine/render/Mesh.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/AssetKinds.h"
-#include "engine/assets/BundleFile.h"
 
 namespace engine {
 
@@ -290,18 +287,7 @@ void RegisterMeshKind() {
     static bool done = false;
     if (done) return;
     done = true;
-    AssetKind kind{"Mesh", {".mesh"}, false, {}};
-    kind.check = [](const std::string& bytes, const std::string& path, std::string& error) {
-        return Mesh::Parse(bytes, path, error) != nullptr;
-    };
-    AssetKinds::Register(std::move(kind));
-    AssetBundle::RegisterLoader("Mesh", [](const AssetLoadContext& ctx, LoadedAsset& out, std::string& error) {
-        std::unique_ptr<Mesh> mesh = Mesh::Parse(ctx.bytes, ctx.entry.path, error);
-        if (!mesh) return false;
-        if (mesh->name().empty()) mesh->SetName(std::filesystem::path(ctx.entry.path).stem().string());
-        out.objects.push_back(std::move(mesh));
-        return true;
-    });
+    RegisterParsedAssetKind<Mesh>("Mesh", ".mesh", &Mesh::Parse);
 }
 
 } // namespace engine
