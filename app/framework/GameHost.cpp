@@ -138,6 +138,14 @@ bool ValidateOptions(const HostOptions& options, std::string& error) {
             return false;
         }
     }
+    if (!options.drags.empty()) {
+        engine::ScriptedInput probe;
+        std::string dragError;
+        if (!probe.AddDrags(options.drags, dragError)) {
+            error = "--drags: " + dragError;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -284,6 +292,7 @@ int RunGame(const HostOptions& options) {
     auto input = std::make_shared<engine::ScriptedInput>();
     if (!options.keys.empty()) input->AddKeys(options.keys, error);
     if (!options.clicks.empty()) input->AddClicks(options.clicks, error);
+    if (!options.drags.empty()) input->AddDrags(options.drags, error);
     engine::Input::SetSource(input);
 
     SetupFramework();

@@ -25,6 +25,7 @@ struct HostOptions {
     bool failOnError = false;
     std::string keys;  // "FRAME:KEY[:HOLD],..."
     std::string clicks;  // "FRAME:X,Y;..." (screen pixels, origin bottom-left)
+    std::string drags;   // "FRAME:X1,Y1>X2,Y2[:N];..." (down, N moves, up)
     std::vector<std::string> scriptArgs;
     std::string snapshot;  // PNG of the final frame, written before shutdown; empty for none
     // The whole mix through the loopback output, written as 16-bit stereo 48 kHz WAV at the
@@ -48,7 +49,7 @@ bool ParseScreenSize(std::string_view text, int& width, int& height);
 // `--frames: expected a whole number of frames, got "abc"`.
 bool ParseFrameCount(std::string_view text, int& frames, std::string& error);
 bool ParseSeconds(std::string_view text, double& seconds, std::string& error);
-// Checks the options (folder layout, platform, log level, keys, clicks); false with `error` set.
+// Checks the options (folder layout, platform, log level, keys, clicks, drags); false with `error` set.
 bool ValidateOptions(const HostOptions& options, std::string& error);
 
 // Runs the game and returns the exit code: 0, 1 when --fail-on-error saw an error, 2 when the

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     run->add_flag("--fail-on-error", options.failOnError, "Exit with 1 when an error was logged");
     run->add_option("--keys", options.keys, "Scripted key presses FRAME:KEY[:HOLD],...");
     run->add_option("--clicks", options.clicks, "Scripted pointer clicks FRAME:X,Y;... (pixels, origin bottom-left)");
+    run->add_option("--drags", options.drags, "Scripted pointer drags FRAME:X1,Y1>X2,Y2[:N];... (down, N moves, up)");
     run->add_option("--snapshot", options.snapshot, "Write a PNG debug picture of the final frame (screen size) to FILE")
         ->type_name("FILE");
     run->add_option("--audio-capture", options.audioCapture,

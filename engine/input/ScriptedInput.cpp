@@ -58,6 +58,16 @@ void ScriptedInput::Click(int frame, float x, float y) {
     PointerUp(frame + 1, x, y);
 }
 
+void ScriptedInput::Drag(int frame, float x1, float y1, float x2, float y2, int moves) {
+    moves = std::max(moves, 1);
+    PointerDown(frame, x1, y1);
+    for (int i = 1; i <= moves; ++i) {
+        const float f = static_cast<float>(i) / static_cast<float>(moves);
+        PointerMove(frame + i, x1 + (x2 - x1) * f, y1 + (y2 - y1) * f);
+    }
+    PointerUp(frame + moves + 1, x2, y2);
+}
+
 void ScriptedInput::Scroll(int frame, float delta) {
     InputEvent e;
     e.type = InputEvent::Type::Scroll;
@@ -141,21 +151,76 @@ bool ScriptedInput::AddKeys(std::string_view keys, std::string& error) {
     return true;
 }
 
+namespace {
+bool Whole(std::string_view text, int& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && out >= 0;
+}
+
+bool Real(std::string_view text, float& out) {
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
+}
+
+// "X,Y" as two finite numbers.
+bool Point(std::string_view text, float& x, float& y) {
+    const std::size_t comma = text.find(',');
+    return comma != std::string_view::npos && Real(text.substr(0, comma), x) && Real(text.substr(comma + 1), y);
+}
+
+// Calls `entry` for each ';'-separated entry of `list` (none for an empty list); stops at the
+// first that returns false.
+template <class F>
+bool ForEachEntry(std::string_view list, F&& entry) {
+    std::size_t start = 0;
+    for (bool more = !list.empty(); more;) {
+        const std::size_t semi = list.find(';', start);
+        more = semi != std::string_view::npos;
+        if (!entry(list.substr(start, more ? semi - start : std::string_view::npos))) return false;
+        start = semi + 1;
+    }
+    return true;
+}
+}  // namespace
+
+bool ScriptedInput::AddDrags(std::string_view drags, std::string& error) {
+    struct Stroke {
+        int frame;
+        float x1, y1, x2, y2;
+        int moves;
+    };
+    std::vector<Stroke> list;
+    const bool ok = ForEachEntry(drags, [&](std::string_view entry) {
+        Stroke s{0, 0, 0, 0, 0, 10};
+        const std::size_t colon = entry.find(':');
+        const std::size_t arrow = entry.find('>');
+        const std::size_t tail = arrow == std::string_view::npos ? arrow : entry.find(':', arrow);
+        bool good = colon != std::string_view::npos && arrow != std::string_view::npos && colon < arrow &&
+                    Whole(entry.substr(0, colon), s.frame) &&
+                    Point(entry.substr(colon + 1, arrow - colon - 1), s.x1, s.y1) &&
+                    Point(entry.substr(arrow + 1, tail == std::string_view::npos ? tail : tail - arrow - 1), s.x2, s.y2);
+        if (good && tail != std::string_view::npos) good = Whole(entry.substr(tail + 1), s.moves) && s.moves >= 1;
+        if (!good) {
+            error = "bad drag entry \"" + std::string(entry) + "\"";
+            return false;
+        }
+        list.push_back(s);
+        return true;
+    });
+    if (!ok) return false;
+    for (const Stroke& s : list) Drag(s.frame, s.x1, s.y1, s.x2, s.y2, s.moves);
+    return true;
+}
+
 bool ScriptedInput::AddClicks(std::string_view clicks, std::string& error) {
     struct At {
         int frame;
         float x, y;
     };
-    auto whole = [](std::string_view text, int& out) {
-        if (text.empty()) return false;
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && p == text.data() + text.size() && out >= 0;
-    };
-    auto real = [](std::string_view text, float& out) {
-        if (text.empty()) return false;
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && p == text.data() + text.size() && std::isfinite(out);
-    };
+    auto whole = Whole;
+    auto real = Real;
     std::vector<At> list;
     std::size_t start = 0;
     for (bool more = !clicks.empty(); more;) {

@@ -25,6 +25,9 @@ public:
     void PointerUp(int frame, float x, float y);
     // Down at `frame`, up at the same place the next frame.
     void Click(int frame, float x, float y);
+    // Down at (x1, y1) at `frame`, `moves` moves (at least 1) one a frame along the straight
+    // line, the last at (x2, y2), and up there the frame after it.
+    void Drag(int frame, float x1, float y1, float x2, float y2, int moves = 10);
     // Wheel movement during `frame` ("Mouse ScrollWheel" reads delta in that frame only).
     void Scroll(int frame, float delta);
     void TouchBegin(int frame, int fingerId, Vector2 position);
@@ -39,6 +42,10 @@ public:
     // Adds clicks from "FRAME:X,Y;..." such as "30:540,960;90:100.5,200". On a bad entry
     // nothing is added and `error` names the entry.
     bool AddClicks(std::string_view clicks, std::string& error);
+
+    // Adds drags from "FRAME:X1,Y1>X2,Y2[:N];..." such as "30:100,500>100,200:20" (N moves,
+    // 10 when left out). On a bad entry nothing is added and `error` names the entry.
+    bool AddDrags(std::string_view drags, std::string& error);
 
     void Poll(int frame, std::vector<InputEvent>& out) override;
     bool Finished() const { return next_ >= events_.size(); }

@@ -29,10 +29,78 @@ const TypeInfo& Selectable::StaticType() {
 
 bool Selectable::IsInteractable() const { return interactable_ && isActiveAndEnabled(); }
 
+void Selectable::SetInteractable(bool v) {
+    if (interactable_ == v) return;
+    interactable_ = v;
+    EvaluateAndTransition();
+}
+
+void Selectable::DoStateTransition(SelectionState, bool) {}
+
+void Selectable::EvaluateAndTransition(bool instant) {
+    SelectionState next = SelectionState::Normal;
+    if (!IsInteractable())
+        next = SelectionState::Disabled;
+    else if (pointerDown_)
+        next = SelectionState::Pressed;
+    else if (hasSelection_)
+        next = SelectionState::Selected;
+    else if (pointerInside_)
+        next = SelectionState::Highlighted;
+    if (next == state_) return;
+    state_ = next;
+    DoStateTransition(next, instant);
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+    pointerInside_ = true;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+    pointerInside_ = false;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnPointerDown(PointerEventData& eventData) {
+    if (eventData.button != PointerInputButton::Left) return;
+    pointerDown_ = true;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnPointerUp(PointerEventData& eventData) {
+    if (eventData.button != PointerInputButton::Left) return;
+    pointerDown_ = false;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnSelect() {
+    hasSelection_ = true;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnDeselect() {
+    hasSelection_ = false;
+    EvaluateAndTransition();
+}
+
+void Selectable::OnEnable() { EvaluateAndTransition(true); }
+
+void Selectable::OnDisable() {
+    pointerInside_ = pointerDown_ = false;
+    EvaluateAndTransition(true);
+}
+
 const TypeInfo& Button::StaticType() {
     static const TypeInfo& type = TypeInfo::Build<Button, Selectable>("Button");
     return type;
 }
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button == PointerInputButton::Left) Press();
+}
+
+void Button::OnSubmit(BaseEventData&) { Press(); }
 
 bool Button::Press() {
     if (!IsInteractable()) return false;

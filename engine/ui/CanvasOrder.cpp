@@ -76,9 +76,12 @@ std::vector<Graphic*> GraphicsInDrawOrder() {
 
 bool GraphicContainsScreenPoint(const Graphic& graphic, Vector2 p) {
     const RectTransform* rt = graphic.rectTransform();
-    if (!rt) return false;
+    return rt && RectContainsScreenPoint(*rt, p);
+}
+
+bool RectContainsScreenPoint(const RectTransform& rt, Vector2 p) {
     Vector3 c[4];
-    rt->GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
+    rt.GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
     // The rectangle may be rotated or sheared: solve p = origin + u * U + v * V.
     const Vector2 origin{c[0].x, c[0].y};
     const Vector2 u{c[3].x - c[0].x, c[3].y - c[0].y};

@@ -9,6 +9,7 @@ namespace engine {
 
 class GameObject;
 class Graphic;
+class RectTransform;
 
 // Roots of every loaded scene, scene by scene, then those kept across scene loads.
 std::vector<GameObject*> LoadedSceneRoots();
@@ -23,5 +24,6 @@ std::vector<Graphic*> GraphicsInDrawOrder();
 // Whether a screen point (pixels, origin bottom-left) lies in the graphic's rectangle.
 // False for a graphic without a RectTransform.
 bool GraphicContainsScreenPoint(const Graphic& graphic, Vector2 screenPoint);
+bool RectContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
 
 }  // namespace engine

@@ -127,11 +127,24 @@ void InputField::DeactivateInputField() {
     Notify(onEndEdit_, text_);
 }
 
-void InputField::OnSelect() { ActivateInputField(); }
+void InputField::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button == PointerInputButton::Left) ActivateInputField();
+}
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnSelect() {
+    Selectable::OnSelect();
+    ActivateInputField();
+}
 
-void InputField::OnDisable() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    Selectable::OnDeselect();
+    DeactivateInputField();
+}
+
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    DeactivateInputField();
+}
 
 void InputField::Update() {
     if (!focused_) return;

@@ -14,7 +14,7 @@ namespace engine {
 
 class Text;
 
-class InputField : public Selectable, public ISelectHandler {
+class InputField : public Selectable, public IPointerClickHandler {
     ENGINE_OBJECT(InputField, Selectable)
 
     const std::string& text() const noexcept { return text_; }
@@ -43,6 +43,7 @@ class InputField : public Selectable, public ISelectHandler {
     // logged.
     static void Notify(const Callback<std::string>& listeners, const std::string& text);
 
+    void OnPointerClick(PointerEventData& eventData) override;
     void OnSelect() override;
     void OnDeselect() override;
     void OnDisable() override;

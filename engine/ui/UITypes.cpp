@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Raycasting.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -26,6 +27,9 @@ void RegisterUITypes() {
     Button::StaticType();
     InputField::StaticType();
     EventSystem::StaticType();
+    GraphicRaycaster::StaticType();
+    RectMask2D::StaticType();
+    Mask::StaticType();
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/Raycasting.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
 #include "script/Binding.h"
@@ -177,7 +179,12 @@ void BindClasses(lua_State* L) {
         .Method("SetNativeSize", &engine::Image::SetNativeSize);
     Class<engine::Text>(L, "Text");
 
-    Class<engine::Selectable>(L, "Selectable").Method("IsInteractable", &engine::Selectable::IsInteractable);
+    Class<engine::Selectable>(L, "Selectable")
+        .Method("IsInteractable", &engine::Selectable::IsInteractable)
+        .Property("currentSelectionState", &engine::Selectable::currentSelectionState);
+    Class<engine::GraphicRaycaster>(L, "GraphicRaycaster");
+    Class<engine::RectMask2D>(L, "RectMask2D");
+    Class<engine::Mask>(L, "Mask").Method("MaskEnabled", &engine::Mask::MaskEnabled);
     Class<Button>(L, "Button")
         .Property("onClick", &ClickEvent)
         // What a click does: runs onClick when interactable, active and enabled.
@@ -200,11 +207,15 @@ void BindClasses(lua_State* L) {
                     for (const engine::RaycastResult& hit : es.RaycastAll(screenPosition))
                         if (hit.gameObject) out.push_back(hit.gameObject.get());
                     return out;
-                });
+                })
+        .Method("IsPointerOverGameObject", &engine::EventSystem::IsPointerOverGameObject);
 }
 
 void BindEnums(lua_State* L) {
     Enum<engine::RenderMode>(L, "RenderMode");
+    Enum<engine::EventTriggerType>(L, "EventTriggerType");
+    Enum<engine::SelectionState>(L, "Selectable.SelectionState");
+    Enum<engine::PointerInputButton>(L, "PointerEventData.InputButton");
     Enum<engine::RectTransform::Axis>(L, "RectTransform.Axis");
     Enum<engine::RectTransform::Edge>(L, "RectTransform.Edge");
     Enum<engine::Image::Type>(L, "Image.Type");

@@ -275,3 +275,42 @@ TEST_F(InputTest, ClicksFromCommandLineText) {
     EXPECT_TRUE(empty.AddClicks("", error));
     EXPECT_TRUE(empty.Finished());
 }
+
+TEST_F(InputTest, DragsFromCommandLineText) {
+    std::string error;
+    ASSERT_TRUE(script->AddDrags("2:100,500>100,200:3;20:0,0>10,0", error)) << error;
+    struct Frame {
+        int frame;
+        float x, y;
+        bool down, held, up;
+    };
+    const Frame frames[] = {{1, 0, 0, false, false, false},   {2, 100, 500, true, true, false},
+                            {3, 100, 400, false, true, false}, {4, 100, 300, false, true, false},
+                            {5, 100, 200, false, true, false}, {6, 100, 200, false, false, true},
+                            {20, 0, 0, true, true, false},     {21, 1, 0, false, true, false},
+                            {30, 10, 0, false, true, false},   {31, 10, 0, false, false, true}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.frame);
+        Input::BeginFrame(f.frame);
+        EXPECT_FLOAT_EQ(Input::mousePosition().x, f.x);
+        EXPECT_FLOAT_EQ(Input::mousePosition().y, f.y);
+        EXPECT_EQ(Input::GetMouseButtonDown(0), f.down);
+        EXPECT_EQ(Input::GetMouseButton(0), f.held);
+        EXPECT_EQ(Input::GetMouseButtonUp(0), f.up);
+    }
+    const char* bad[] = {"5",          "5:1,2",         "5:1,2>3",     "x:1,2>3,4",    "-1:1,2>3,4",
+                         "5:1,2>3,4:", "5:1,2>3,4:0",   "5:1,2>3,4:x", "5:a,2>3,4",    "5:1,2>3,nan",
+                         "5>1,2:3,4",  "5:1,2>3,4;",    "5:1,2>>3,4",  "5:1,2>3,4:2:1"};
+    for (const char* b : bad) {
+        ScriptedInput fresh;
+        std::string err;
+        EXPECT_FALSE(fresh.AddDrags(b, err)) << b;
+        const std::string entry = std::string(b).substr(0, std::string(b).find(';'));
+        const std::string shown = std::string(b).back() == ';' ? "" : entry;
+        EXPECT_EQ(err, "bad drag entry \"" + shown + "\"") << b;
+        EXPECT_TRUE(fresh.Finished());
+    }
+    ScriptedInput empty;
+    EXPECT_TRUE(empty.AddDrags("", error));
+    EXPECT_TRUE(empty.Finished());
+}
