@@ -6,6 +6,9 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/render/Renderer.h"
 #include "engine/timeline/StandardTracks.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "script/engine/EngineBinders.h"
 #include "engine/ui/UITypes.h"
 #include "network/NetworkModule.h"
 #include "script/engine/EngineBinders.h"
@@ -27,8 +30,11 @@ FrameworkModule EngineModule() {
         engine::RegisterTimelineTypes();
         engine::RegisterAnimationTypes();
         engine::RegisterRenderTypes();
+        engine::RegisterPhysicsTypes();
+        engine::RegisterNavTypes();
     };
-    m.binders = {{"engine-anim", &script::BindAnimation}, {"engine-render", &script::BindRender}};
+    m.binders = {{"engine-anim", &script::BindAnimation}, {"engine-render", &script::BindRender},
+                 {"engine-world", &script::BindEngineWorld}};
     return m;
 }
 

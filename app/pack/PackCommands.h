@@ -6,3 +6,6 @@
 
 // `zip SRC_DIR OUT_DIR NAME`: the packaged archives and their "zip.json".
 std::function<int()> AddZipCommand(CLI::App& app);
+
+// `navmesh LEVEL.obj OUT.navmesh [--areas AREAS.json]`: baked navigation data.
+std::function<int()> AddNavMeshCommand(CLI::App& app);

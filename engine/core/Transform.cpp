@@ -49,11 +49,13 @@ void Transform::MarkDirty() const {
     // A dirty transform's descendants are all dirty already, so the walk stops there.
     if (dirty_) return;
     dirty_ = true;
+    ++epoch_;
     for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
+    version_ = ++epoch_;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
         parent_->UpdateWorld();

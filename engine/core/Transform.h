@@ -3,6 +3,7 @@
 // values are cached and recomputed when the local values of the object or of an ancestor
 // change. Subclasses (RectTransform) may add layout data; a GameObject has exactly one
 // Transform, of whichever class.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,15 @@ class Transform : public Component {
     void SetRight(const Vector3& v) { SetRotation(Quaternion::FromToRotation(Vector3::right(), v)); }
     void SetUp(const Vector3& v) { SetRotation(Quaternion::FromToRotation(Vector3::up(), v)); }
 
+    // Change counter: a value that differs after any change of this transform's world
+    // placement (its own or an ancestor's), and a counter of all changes, so a subsystem that
+    // mirrors transforms (physics) re-reads only those that moved.
+    std::uint64_t changeVersion() const {
+        UpdateWorld();
+        return version_;
+    }
+    static std::uint64_t changeEpoch() noexcept { return epoch_; }
+
     const Matrix4x4& localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const;
 
@@ -131,6 +141,8 @@ private:
     mutable Matrix4x4 localToWorld_ = Matrix4x4::identity();
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = true;
+    mutable std::uint64_t version_ = 0;
+    static inline std::uint64_t epoch_ = 0;
     // What SetLocalEulerAngles was given; every other write of localRotation_ drops it.
     Vector3 eulerHint_{0.0f, 0.0f, 0.0f};
     bool hasEulerHint_ = false;

@@ -41,4 +41,9 @@ void BindAudio(lua_State* L);
 // the binder "engine-render" (app/framework/FrameworkSetup.cpp).
 void BindRender(lua_State* L);
 
+// The "engine-world" binder: the world services (physics, navigation).
+void BindEngineWorld(lua_State* L);
+// engine/physics: colliders, Rigidbody, Physics and Physics2D queries, Ray, Bounds, ForceMode.
+void BindPhysics(lua_State* L);
+
 }  // namespace script

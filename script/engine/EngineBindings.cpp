@@ -20,3 +20,11 @@ void BindEngine(lua_State* L) {
 }
 
 }  // namespace script
+
+namespace script {
+
+void BindEngineWorld(lua_State* L) {
+    BindPhysics(L);
+}
+
+}  // namespace script

@@ -53,7 +53,7 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
         for (const auto& s : m.quitSteps) EXPECT_TRUE(quit.emplace(s.step, m.name).second) << m.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio"}));
-    EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "core", "gamehelper-utility", "gamehelper-animation",
+    EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
                                                  "audio"}));
     using S = GameManager::StartStep;

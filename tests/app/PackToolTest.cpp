@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/assets/MediaCodecs.h"
+#include "tests/engine/nav/NavTestLevel.h"
 
 namespace fs = std::filesystem;
 
@@ -208,9 +209,9 @@ TEST_F(PackTool, BadArgumentsExitWithUsage) {
         const char* says;
     };
     const Case cases[] = {
-        {{}, "a subcommand is required (one of: bundles, zip)"},
-        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, zip)"},
-        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, zip)"},
+        {{}, "a subcommand is required (one of: bundles, navmesh, zip)"},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, navmesh, zip)"},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, navmesh, zip)"},
         {{"bundles"}, "CONTENT_DIR is required"},
         {{"bundles", content.string()}, "OUT_DIR is required"},
         {{"bundles", (root / "missing").string(), (root / "out").string()}, "Directory does not exist"},
@@ -238,3 +239,32 @@ TEST_F(PackTool, BadArgumentsExitWithUsage) {
 }
 
 } // namespace
+
+TEST_F(PackTool, NavMeshBakesTheLevelOrReportsEveryErrorAndWritesNothing) {
+    fs::create_directories(root / "level");
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+    write(root / "level/level.obj", navtest::LevelObj());
+    write(root / "level/areas.json", navtest::kAreas);
+    const fs::path out = root / "level/Arena.navmesh";
+    Outcome ok = Pack({"navmesh", (root / "level/level.obj").string(), out.string(), "--areas",
+                       (root / "level/areas.json").string()});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    std::ifstream in(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> errors;
+    auto same = navtest::Bake(errors);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(bytes, same->Serialize()) << "the tool and the library bake the same bytes";
+
+    write(root / "level/bad.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nwhat 1\n");
+    write(root / "level/bad.json", R"({"groups": {"W*": "Stone"}, "tileSize": 3})");
+    const fs::path none = root / "level/None.navmesh";
+    Outcome bad = Pack({"navmesh", (root / "level/bad.obj").string(), none.string(), "--areas",
+                        (root / "level/bad.json").string()});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("bad.obj:5: unknown statement \"what\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("bad.json: groups.W*: unknown area \"Stone\""), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("bad.json: tileSize: must be a whole number from 8 to 255"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_FALSE(fs::exists(none.string() + ".tmp"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+// Registers Collider, BoxCollider, SphereCollider, CapsuleCollider, BoxCollider2D,
+// CircleCollider2D and Rigidbody. Idempotent.
+void RegisterPhysicsTypes();
+}  // namespace engine

@@ -1,0 +1,122 @@
+// Agents and obstacles stepped by the frame driver on the baked test level.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/time/FrameDriver.h"
+#include "tests/engine/nav/NavTestLevel.h"
+
+using namespace engine;
+
+namespace {
+
+class NavAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameDriver::Reset();
+        RegisterNavTypes();
+        std::vector<std::string> errors;
+        data = navtest::Bake(errors);
+        ASSERT_TRUE(data);
+        GameObject::Create("Surface")->AddComponent<NavMeshSurface>()->SetNavMeshData(
+            AssetRef{"", Ref<Object>(data.get())});
+    }
+    void TearDown() override { FrameDriver::Reset(); }
+    static NavMeshAgent* Agent(const std::string& name, Vector3 at, int mask = 1) {
+        Ref<GameObject> go = GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        auto* a = go->AddComponent<NavMeshAgent>();
+        a->areaMask = mask;
+        a->SetEnabled(false);  // re-enabled so the new mask is used when it joins
+        a->SetEnabled(true);
+        return a;
+    }
+    std::shared_ptr<NavMeshData> data;
+};
+
+}  // namespace
+
+TEST_F(NavAgentTest, TwentyAgentsCrossTheFloorAndArrive) {
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 20; ++i) {
+        auto* a = Agent("a" + std::to_string(i), {1.5f + (i % 5) * 1.2f, 0, 2.0f + (i / 5) * 1.5f});
+        a->speed = 6.0f;
+        a->acceleration = 20.0f;
+        a->stoppingDistance = 0.3f;
+        ASSERT_TRUE(a->isOnNavMesh()) << i;
+        ASSERT_TRUE(a->SetDestination({1.5f + (i % 5) * 1.6f, 0, 11.0f + (i / 5) * 2.0f})) << i;
+        EXPECT_TRUE(a->hasPath());
+        EXPECT_GE(a->path().corners.size(), 2u);
+        agents.push_back(a);
+    }
+    FrameDriver::Run(1500);
+    int arrived = 0;
+    for (auto* a : agents) {
+        float left = (a->destination() - a->transform()->position()).magnitude();
+        if (left < 1.0f) ++arrived;
+        EXPECT_LE(a->transform()->position().x, 9.01f) << a->name() << " stays off the wall strip";
+    }
+    EXPECT_EQ(arrived, 20);
+}
+
+TEST_F(NavAgentTest, StoppedKeepsThePathResetDropsItAndMovedTransformsSnap) {
+    auto* a = Agent("a", {2, 0, 7});
+    ASSERT_TRUE(a->SetDestination({7, 0, 7}));
+    a->SetIsStopped(true);
+    FrameDriver::Run(60);
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_NEAR(a->transform()->position().x, 2.0f, 0.05f) << "a stopped agent stays";
+    a->SetIsStopped(false);
+    FrameDriver::Run(300);
+    EXPECT_NEAR(a->transform()->position().x, 7.0f, 0.3f);
+    a->ResetPath();
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_TRUE(a->path().corners.empty());
+    // Moved by code, a little above the floor: the agent goes along, snapped down.
+    a->transform()->SetPosition({4, 1.0f, 12});
+    FrameDriver::Run(1);
+    EXPECT_NEAR(a->transform()->position().y, 0.0f, 0.3f);
+    EXPECT_NEAR(a->transform()->position().z, 12.0f, 0.1f);
+    EXPECT_FALSE(a->SetDestination({5, 0, -10})) << "an end off the mesh";
+}
+
+TEST_F(NavAgentTest, MoveIntoAWallSlidesAlongIt) {
+    auto* a = Agent("a", {7, 0, 7});
+    a->Move({6, 0, 2});
+    Vector3 p = a->transform()->position();
+    EXPECT_LE(p.x, 9.01f) << "not through the wall strip";
+    EXPECT_GT(p.x, 8.0f);
+    EXPECT_NEAR(p.z, 9.0f, 0.3f);
+    NavMeshHit hit;
+    EXPECT_TRUE(a->Raycast({15, 0, 7}, &hit));
+    EXPECT_EQ(hit.mask, 8);
+}
+
+TEST_F(NavAgentTest, ACarvingObstacleChangesPathsFromTheNextStepUntilItIsHidden) {
+    auto corners = [] {
+        NavMeshPath p;
+        NavMesh::CalculatePath({5, 0, 7}, {15, 0, 7}, NavMesh::AllAreas, &p);
+        return p.corners.size();
+    };
+    ASSERT_EQ(corners(), 2u);
+    Ref<GameObject> box = GameObject::Create("Crate");
+    box->transform()->SetPosition({10, 0, 7});
+    auto* o = box->AddComponent<NavMeshObstacle>();
+    o->size = {3, 2, 10};
+    o->carving = true;
+    o->SetEnabled(false);
+    o->SetEnabled(true);
+    EXPECT_EQ(corners(), 2u) << "carving starts with the next step";
+    FrameDriver::Run(1);
+    EXPECT_GT(corners(), 2u) << "the path goes around the obstacle";
+    o->SetEnabled(false);
+    FrameDriver::Run(1);
+    EXPECT_EQ(corners(), 2u);
+}
