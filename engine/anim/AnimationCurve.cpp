@@ -77,36 +77,6 @@ bool AnimationCurve::operator==(const AnimationCurve& other) const {
     return true;
 }
 
-float EvaluateSegment(const Keyframe& a, const Keyframe& b, float time) {
-    if (std::isinf(a.outTangent) || std::isinf(b.inTangent)) return time < b.time ? a.value : b.value;
-    const float dt = b.time - a.time;
-    if (!(dt > 0.0f)) return b.value;
-    const float t = (time - a.time) / dt;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
-    const float h10 = t3 - 2.0f * t2 + t;
-    const float h01 = -2.0f * t3 + 3.0f * t2;
-    const float h11 = t3 - t2;
-    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
-}
-
-float AnimationCurve::Evaluate(float time) const {
-    const std::size_t n = keys_.size();
-    if (n == 0) return 0.0f;
-    // Before the first key (and NaN): the first value.
-    if (!(time > keys_.front().time)) return keys_.front().value;
-    if (time >= keys_.back().time) return keys_.back().value;
-    // keys_[lo].time <= time < keys_[hi].time, narrowed to neighbours.
-    std::size_t lo = 0, hi = n - 1;
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (keys_[mid].time <= time) lo = mid;
-        else hi = mid;
-    }
-    return EvaluateSegment(keys_[lo], keys_[hi], time);
-}
-
 bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label, const std::string& where,
                               AnimationCurve& out, std::string& error) {
     auto fail = [&](const std::string& at, const std::string& what) {

@@ -6,6 +6,8 @@
 // A curve is a value record: scene-object files hold it as {"keys": [{"time": 0, "value": 0,
 // "inTangent": 0, "outTangent": 0}]} (inWeight and outWeight optional) and null for a curve
 // without keys; scripts see the same table.
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,44 @@ private:
 };
 
 // The Hermite segment between two keys at `time` (inside [a.time, b.time]).
-float EvaluateSegment(const Keyframe& a, const Keyframe& b, float time);
+inline float EvaluateSegment(const Keyframe& a, const Keyframe& b, float time) {
+    // One test for both tangents: a sum is not finite when either side is infinite.
+    if (!std::isfinite(a.outTangent + b.inTangent)) return time < b.time ? a.value : b.value;
+    const float dt = b.time - a.time;
+    if (!(dt > 0.0f)) return b.value;
+    const float t = (time - a.time) / dt;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float h00 = 2.0f * t3 - 3.0f * t2 + 1.0f;
+    const float h10 = t3 - 2.0f * t2 + t;
+    const float h01 = -2.0f * t3 + 3.0f * t2;
+    const float h11 = t3 - t2;
+    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+}
+
+// Inline: curves are evaluated in inner loops (skills, effects, every animated property).
+inline float AnimationCurve::Evaluate(float time) const {
+    const std::size_t n = keys_.size();
+    if (n == 0) return 0.0f;
+    const Keyframe* k = keys_.data();
+    // Before the first key (and NaN): the first value.
+    if (!(time > k[0].time)) return k[0].value;
+    if (time >= k[n - 1].time) return k[n - 1].value;
+    // k[lo].time <= time < k[hi].time, narrowed to neighbours: a short scan for the few keys
+    // most curves have, halving beyond.
+    std::size_t lo = 0, hi = n - 1;
+    if (n <= 16) {
+        while (k[lo + 1].time <= time) ++lo;
+        hi = lo + 1;
+    } else {
+        while (hi - lo > 1) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (k[mid].time <= time) lo = mid;
+            else hi = mid;
+        }
+    }
+    return EvaluateSegment(k[lo], k[hi], time);
+}
 
 // Curves as a record whose keys are sorted whenever a value is stored, and null (Nil) as the
 // curve without keys.
