@@ -45,5 +45,8 @@ void BindRender(lua_State* L);
 void BindEngineWorld(lua_State* L);
 // engine/physics: colliders, Rigidbody, Physics and Physics2D queries, Ray, Bounds, ForceMode.
 void BindPhysics(lua_State* L);
+// engine/nav: NavMesh queries, NavMeshPath, NavMeshAgent, NavMeshObstacle, NavMeshSurface and
+// the area enumerations.
+void BindNavigation(lua_State* L);
 
 }  // namespace script

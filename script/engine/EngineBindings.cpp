@@ -25,6 +25,7 @@ namespace script {
 
 void BindEngineWorld(lua_State* L) {
     BindPhysics(L);
+    BindNavigation(L);
 }
 
 }  // namespace script

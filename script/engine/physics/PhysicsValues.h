@@ -3,6 +3,7 @@
 // class tables of the same names as metatables (Ray.New(o, d), Bounds.New(c, size)); hit
 // records are plain tables (point, normal, distance, collider, transform).
 #include "engine/math/Bounds.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Ray.h"
