@@ -1,5 +1,6 @@
 #include "app/framework/FrameworkSetup.h"
 
+#include "actors/ActorsModule.h"
 #include "audio/AudioModule.h"
 #include "core/CoreModule.h"
 #include "engine/anim/AnimationTypes.h"
@@ -42,7 +43,7 @@ FrameworkModule EngineModule() {
 
 std::vector<FrameworkModule> FrameworkModules() {
     // Build order: a folder comes after every folder it uses. The coming folders join here in
-    // this order, each with one line: effects, actors, skills, timeline, ui, map.
+    // this order, each with one line: effects (before actors), skills, timeline, ui, map.
     return {
         EngineModule(),
         CoreModule(),
@@ -51,6 +52,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         UpdateModule(),
         NetworkModule(),
         AudioModule(),
+        ActorsModule(),
     };
 }
 

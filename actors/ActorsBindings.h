@@ -1,0 +1,5 @@
+#pragma once
+#include <lua.hpp>
+
+// RVOSimulator (the crowd simulator of the current world); Vector2 is the ground plane (x, z).
+void BindRVOSimulator(lua_State* L);

@@ -1,0 +1,31 @@
+-- The crowd simulator from scripts: ids from 0, Vector2 as the ground plane, a two-vertex wall
+-- between two agents walking at each other, every state read back.
+return function(Test)
+    local sim = RVOSimulator.GetInstance()
+    Test.Check(sim == RVOSimulator.GetInstance(), "one simulator per world")
+    sim:Clear()
+    sim:SetAgentDefaults(10, 10, 2, 2, 0.5, 2, Vector2.New(0, 0))
+    sim:SetTimeStep(0.1)
+    local a = sim:AddAgent(Vector2.New(-3, 0))
+    local b = sim:AddAgent(Vector2.New(3, 0.5))
+    Test.Eq(a, 0, "first agent id")
+    Test.Eq(b, 1, "second agent id")
+    Test.Eq(sim:GetNumAgents(), 2, "agent count")
+    Test.Eq(sim:AddObstacle({ Vector2.New(0, -5), Vector2.New(0, 5) }), 0, "obstacle's first vertex")
+    sim:ProcessObstacles()
+    for _ = 1, 100 do
+        sim:SetAgentPrefVelocity(a, Vector2.New(1, 0))
+        sim:SetAgentPrefVelocity(b, Vector2.New(-1, 0))
+        sim:DoStep()
+    end
+    local pa, pb = sim:GetAgentPosition(a), sim:GetAgentPosition(b)
+    Test.Check(pa.x < -0.49 and pa.x > -0.6, "agent 0 stopped at the wall, x " .. pa.x)
+    Test.Check(pb.x > 0.49 and pb.x < 0.6, "agent 1 stopped at the wall, x " .. pb.x)
+    Test.Near(sim:GetAgentVelocity(a).x, 0, 0.05, "agent 0 at rest")
+    sim:SetAgentPosition(a, Vector2.New(7, 8))
+    Test.Eq(sim:GetAgentPosition(a).y, 8, "position set")
+    Test.Near(sim:GetGlobalTime(), 10, 1e-3, "global time after 100 steps of 0.1")
+    sim:Clear()
+    Test.Eq(sim:GetNumAgents(), 0, "cleared")
+    Test.Finish()
+end
