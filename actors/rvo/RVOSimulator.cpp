@@ -24,6 +24,15 @@ bool Finite(float f) { return std::isfinite(f); }
 
 using Line = RVOSimulator::Line;
 
+// Unit directions of the two tangents from the origin to the disc of `radius` around `rel`
+// (|rel|² = distSq, leg = its tangent length): left and right as seen from the origin.
+Vec2 LeftLeg(const Vec2& rel, float leg, float radius, float distSq) {
+    return Vec2(rel.x * leg - rel.y * radius, rel.x * radius + rel.y * leg) / distSq;
+}
+Vec2 RightLeg(const Vec2& rel, float leg, float radius, float distSq) {
+    return Vec2(rel.x * leg + rel.y * radius, -rel.x * radius + rel.y * leg) / distSq;
+}
+
 // Solves the program on line `lineNo` alone, bounded by the speed circle and lines before it.
 bool LinearProgram1(const std::vector<Line>& lines, std::size_t lineNo, float radius, const Vec2& optVelocity,
                     bool directionOpt, Vec2& result) {
@@ -491,30 +500,24 @@ void RVOSimulator::ObstacleLines(Agent& agent) const {
             if (!obstacle1->isConvex) continue;
             obstacle2 = obstacle1;
             const float leg1 = std::sqrt(distSq1 - radiusSq);
-            leftLegDirection = Vec2(relativePosition1.x * leg1 - relativePosition1.y * radius,
-                                    relativePosition1.x * radius + relativePosition1.y * leg1) / distSq1;
-            rightLegDirection = Vec2(relativePosition1.x * leg1 + relativePosition1.y * radius,
-                                     -relativePosition1.x * radius + relativePosition1.y * leg1) / distSq1;
+            leftLegDirection = LeftLeg(relativePosition1, leg1, radius, distSq1);
+            rightLegDirection = RightLeg(relativePosition1, leg1, radius, distSq1);
         } else if (s > 1.0f && distSqLine <= radiusSq) {
             if (!obstacle2->isConvex) continue;
             obstacle1 = obstacle2;
             const float leg2 = std::sqrt(distSq2 - radiusSq);
-            leftLegDirection = Vec2(relativePosition2.x * leg2 - relativePosition2.y * radius,
-                                    relativePosition2.x * radius + relativePosition2.y * leg2) / distSq2;
-            rightLegDirection = Vec2(relativePosition2.x * leg2 + relativePosition2.y * radius,
-                                     -relativePosition2.x * radius + relativePosition2.y * leg2) / distSq2;
+            leftLegDirection = LeftLeg(relativePosition2, leg2, radius, distSq2);
+            rightLegDirection = RightLeg(relativePosition2, leg2, radius, distSq2);
         } else {
             if (obstacle1->isConvex) {
                 const float leg1 = std::sqrt(distSq1 - radiusSq);
-                leftLegDirection = Vec2(relativePosition1.x * leg1 - relativePosition1.y * radius,
-                                        relativePosition1.x * radius + relativePosition1.y * leg1) / distSq1;
+                leftLegDirection = LeftLeg(relativePosition1, leg1, radius, distSq1);
             } else {
                 leftLegDirection = -obstacle1->unitDir;
             }
             if (obstacle2->isConvex) {
                 const float leg2 = std::sqrt(distSq2 - radiusSq);
-                rightLegDirection = Vec2(relativePosition2.x * leg2 + relativePosition2.y * radius,
-                                         -relativePosition2.x * radius + relativePosition2.y * leg2) / distSq2;
+                rightLegDirection = RightLeg(relativePosition2, leg2, radius, distSq2);
             } else {
                 rightLegDirection = obstacle1->unitDir;
             }
@@ -609,13 +612,8 @@ void RVOSimulator::AgentLines(Agent& agent) const {
             } else {
                 // Onto the nearer leg.
                 const float leg = std::sqrt(distSq - combinedRadiusSq);
-                if (Det(relativePosition, w) > 0.0f) {
-                    line.direction = Vec2(relativePosition.x * leg - relativePosition.y * combinedRadius,
-                                          relativePosition.x * combinedRadius + relativePosition.y * leg) / distSq;
-                } else {
-                    line.direction = -Vec2(relativePosition.x * leg + relativePosition.y * combinedRadius,
-                                           -relativePosition.x * combinedRadius + relativePosition.y * leg) / distSq;
-                }
+                line.direction = Det(relativePosition, w) > 0.0f ? LeftLeg(relativePosition, leg, combinedRadius, distSq)
+                                                                 : -RightLeg(relativePosition, leg, combinedRadius, distSq);
                 const float dotProduct2 = relativeVelocity * line.direction;
                 u = dotProduct2 * line.direction - relativeVelocity;
             }
