@@ -99,10 +99,10 @@ bool NavMesh::SamplePosition(Vector3 p, NavMeshHit* hit, float maxDistance, int 
 }
 
 bool NavMesh::CalculatePath(Vector3 src, Vector3 dst, int areaMask, NavMeshPath* path) {
-    NavMeshPath p;
-    bool ok = NavQuery(areaMask).Path(src, dst, p);
-    if (path) *path = std::move(p);
-    return ok;
+    // Written in place: a script's path object keeps its storage from call to call.
+    if (path) return NavQuery(areaMask).Path(src, dst, *path);
+    NavMeshPath scratch;
+    return NavQuery(areaMask).Path(src, dst, scratch);
 }
 
 }  // namespace engine

@@ -16,7 +16,14 @@ Vector3 V(const float* f) { return {f[0], f[1], f[2]}; }
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
-NavQuery::NavQuery(int areaMask) : NavQuery(areaMask, NavWorld::Find() ? NavWorld::Find()->active() : nullptr) {}
+namespace {
+NavTileCache* ActiveTiles() {
+    NavWorld* w = NavWorld::Find();
+    return w ? w->active() : nullptr;
+}
+}  // namespace
+
+NavQuery::NavQuery(int areaMask) : NavQuery(areaMask, ActiveTiles()) {}
 
 NavQuery::NavQuery(int areaMask, NavTileCache* tiles) : tiles_(tiles) {
     filter_.setIncludeFlags(static_cast<unsigned short>(static_cast<unsigned>(areaMask) & 0xffffu));
