@@ -158,7 +158,8 @@ std::unique_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, const
     json j;
     try {
         j = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers out of range ("1e999") alike.
         error = "Failed to load \"" + label + "\": malformed JSON (" + e.what() + ")";
         return nullptr;
     }

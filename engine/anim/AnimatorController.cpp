@@ -279,7 +279,8 @@ std::unique_ptr<RuntimeAnimatorController> RuntimeAnimatorController::Parse(std:
     try {
         const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end());
         AnimatorControllerReader(label, *c).Read(j);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors and numbers out of range ("1e999") alike.
         error = "Failed to load \"" + label + "\": malformed JSON (" + e.what() + ")";
         return nullptr;
     } catch (const AnimatorControllerReader::Fail& f) {

@@ -73,9 +73,14 @@ TEST(AnimFiles, BadClipsAreRefusedWithFileAndPath) {
         EXPECT_EQ(AnimationClip::Parse(r.text, "Assets/Anim/Bad.anim", error), nullptr) << r.text;
         EXPECT_EQ(error, std::string("Failed to load \"Assets/Anim/Bad.anim\": ") + r.message);
     }
-    std::string error;
-    EXPECT_EQ(AnimationClip::Parse("{\"length\": ", "Assets/Anim/Cut.anim", error), nullptr);
-    EXPECT_NE(error.find("Failed to load \"Assets/Anim/Cut.anim\": malformed JSON"), std::string::npos) << error;
+    // Cut short, and a number no double holds: refused, not thrown.
+    for (const char* text : {"{\"length\": ", "{\"length\": 1e999}"}) {
+        std::string error;
+        EXPECT_EQ(AnimationClip::Parse(text, "Assets/Anim/Cut.anim", error), nullptr);
+        EXPECT_NE(error.find("Failed to load \"Assets/Anim/Cut.anim\": malformed JSON"), std::string::npos) << error;
+        EXPECT_EQ(RuntimeAnimatorController::Parse(text, "Assets/Anim/Cut.controller", error), nullptr);
+        EXPECT_NE(error.find("Failed to load \"Assets/Anim/Cut.controller\": malformed JSON"), std::string::npos) << error;
+    }
 }
 
 constexpr const char* kController = R"({
