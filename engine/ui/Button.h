@@ -2,11 +2,31 @@
 // Clickable controls. Selectable holds what every control shares (interactable); Button
 // runs its onClick listeners when clicked.
 #include "engine/core/Callback.h"
+#include <exception>
+
 #include "engine/core/Component.h"
+#include "engine/log/Debug.h"
 #include "engine/log/EnumTable.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
+
+// Runs each listener of an interface event on its own, over a snapshot of the chain
+// (listeners added or removed meanwhile count from the next time); one that throws is logged
+// and the others still run.
+template <class... A>
+void InvokeEach(const Callback<A...>& listeners, const A&... args) {
+    Callback<A...> snapshot = listeners;
+    const auto* entries = snapshot.Entries();
+    if (!entries) return;
+    for (const auto& e : *entries) {
+        try {
+            e.function(args...);
+        } catch (const std::exception& ex) {
+            Debug::LogException(ex);
+        }
+    }
+}
 
 // Listeners of one interface event, run in the order added. A listener that throws is
 // logged and the others still run.

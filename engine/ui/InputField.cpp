@@ -64,18 +64,8 @@ const std::vector<KeyCode>& TypingKeys() {
 }  // namespace
 
 void InputField::Notify(const Callback<std::string>& listeners, const std::string& text) {
-    // A copy of the chain: listeners added or removed meanwhile take effect next time.
-    Callback<std::string> snapshot = listeners;
     const std::string value = text;  // a listener may destroy the field that owns `text`
-    const auto* entries = snapshot.Entries();
-    if (!entries) return;
-    for (const auto& e : *entries) {
-        try {
-            e.function(value);
-        } catch (const std::exception& ex) {
-            Debug::LogException(ex);
-        }
-    }
+    InvokeEach(listeners, value);
 }
 
 const TypeInfo& InputField::StaticType() {

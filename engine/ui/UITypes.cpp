@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Raycasting.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -30,6 +31,7 @@ void RegisterUITypes() {
     GraphicRaycaster::StaticType();
     RectMask2D::StaticType();
     Mask::StaticType();
+    ScrollRect::StaticType();
 }
 
 }  // namespace engine

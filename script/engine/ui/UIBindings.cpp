@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Raycasting.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
 #include "script/Binding.h"
@@ -53,18 +54,25 @@ UIEventHandle ClickEvent(Button& b) {
                          [](engine::Object& o) { return &static_cast<Button&>(o).onClick(); }, "Button"};
 }
 
-// A text event of an input field (onValueChanged, onEndEdit), held like UIEventHandle: by
-// the owning field's handle.
-struct UIStringEventHandle {
-    engine::Ref<engine::InputField> owner;
-    engine::Callback<std::string>& (engine::InputField::*event)() = nullptr;
+// An event with a value (an input field's text, a scroll view's position), held like
+// UIEventHandle: by the owning component's handle.
+template <class Owner, class Arg>
+struct UIValueEventHandle {
+    engine::Ref<Owner> owner;
+    engine::Callback<Arg>& (Owner::*event)() = nullptr;
 
-    engine::Callback<std::string>& Get() const {
-        engine::InputField* f = owner.get();
-        if (!f || !event) throw std::runtime_error("the InputField has been destroyed");
+    engine::Callback<Arg>& Get() const {
+        Owner* f = owner.get();
+        if (!f || !event) throw std::runtime_error(std::string("the ") + Owner::StaticType().name() + " has been destroyed");
         return (f->*event)();
     }
 };
+using UIStringEventHandle = UIValueEventHandle<engine::InputField, std::string>;
+using UIVector2EventHandle = UIValueEventHandle<engine::ScrollRect, engine::Vector2>;
+
+UIVector2EventHandle ScrollChangedEvent(engine::ScrollRect& s) {
+    return {engine::Ref<engine::ScrollRect>(&s), &engine::ScrollRect::onValueChanged};
+}
 
 UIStringEventHandle ValueChangedEvent(engine::InputField& f) {
     return {engine::Ref<engine::InputField>(&f), &engine::InputField::onValueChanged};
@@ -136,25 +144,27 @@ void BindEvent(lua_State* L) {
     SetHandleEquality<UIEventHandle>(L);
 }
 
-void BindStringEvent(lua_State* L) {
-    Class<UIStringEventHandle>(L, "UIStringEvent")
+template <class Handle, class Arg>
+void BindValueEvent(lua_State* L, const char* name) {
+    // One per handle type, so the listener lambdas stay captureless.
+    static std::string nilWarning;
+    nilWarning = std::string(name) + ".AddListener: no function given (nil)";
+    Class<Handle>(L, name)
         .Method("AddListener",
-                [](UIStringEventHandle& h, engine::Callback<std::string> listener) {
-                    engine::Callback<std::string>& e = h.Get();
+                [](Handle& h, engine::Callback<Arg> listener) {
+                    engine::Callback<Arg>& e = h.Get();
                     if (listener.empty()) {
-                        engine::Debug::LogWarning("UIStringEvent.AddListener: no function given (nil)");
+                        engine::Debug::LogWarning(nilWarning);
                         return;
                     }
                     e.Add(listener);
                 })
-        .Method("RemoveListener",
-                [](UIStringEventHandle& h, engine::Callback<std::string> listener) { h.Get().Remove(listener); })
-        .Method("RemoveAllListeners", [](UIStringEventHandle& h) { h.Get().Clear(); })
-        .Method("Invoke",
-                [](UIStringEventHandle& h, std::string text) { engine::InputField::Notify(h.Get(), text); })
-        .Method("GetListenerCount", [](UIStringEventHandle& h) { return static_cast<int>(h.Get().size()); });
+        .Method("RemoveListener", [](Handle& h, engine::Callback<Arg> listener) { h.Get().Remove(listener); })
+        .Method("RemoveAllListeners", [](Handle& h) { h.Get().Clear(); })
+        .Method("Invoke", [](Handle& h, Arg value) { engine::InvokeEach(h.Get(), value); })
+        .Method("GetListenerCount", [](Handle& h) { return static_cast<int>(h.Get().size()); });
 
-    SetHandleEquality<UIStringEventHandle>(L);
+    SetHandleEquality<Handle>(L);
 }
 
 void BindClasses(lua_State* L) {
@@ -185,6 +195,11 @@ void BindClasses(lua_State* L) {
     Class<engine::GraphicRaycaster>(L, "GraphicRaycaster");
     Class<engine::RectMask2D>(L, "RectMask2D");
     Class<engine::Mask>(L, "Mask").Method("MaskEnabled", &engine::Mask::MaskEnabled);
+    // content, viewport, movementType, velocity, the normalized positions ... are described.
+    Class<engine::ScrollRect>(L, "ScrollRect")
+        .Property("onValueChanged", &ScrollChangedEvent)
+        .Method("StopMovement", &engine::ScrollRect::StopMovement)
+        .Property("isDragging", &engine::ScrollRect::isDragging);
     Class<Button>(L, "Button")
         .Property("onClick", &ClickEvent)
         // What a click does: runs onClick when interactable, active and enabled.
@@ -214,6 +229,7 @@ void BindClasses(lua_State* L) {
 void BindEnums(lua_State* L) {
     Enum<engine::RenderMode>(L, "RenderMode");
     Enum<engine::EventTriggerType>(L, "EventTriggerType");
+    Enum<engine::ScrollRect::MovementType>(L, "ScrollRect.MovementType");
     Enum<engine::SelectionState>(L, "Selectable.SelectionState");
     Enum<engine::PointerInputButton>(L, "PointerEventData.InputButton");
     Enum<engine::RectTransform::Axis>(L, "RectTransform.Axis");
@@ -237,7 +253,8 @@ void BindEnums(lua_State* L) {
 void BindUI(lua_State* L) {
     engine::RegisterUITypes();
     BindEvent(L);
-    BindStringEvent(L);
+    BindValueEvent<UIStringEventHandle, std::string>(L, "UIStringEvent");
+    BindValueEvent<UIVector2EventHandle, engine::Vector2>(L, "UIVector2Event");
     BindClasses(L);
     BindEnums(L);  // after the classes: Image.Type lives in the Image class table
 }
