@@ -2,6 +2,7 @@
 
 #include "core/CoreBindings.h"
 #include "core/GameHelperAnimation.h"
+#include "core/GameHelperRender.h"
 #include "core/GameHelperUtilityBindings.h"
 
 FrameworkModule CoreModule() {
@@ -9,6 +10,6 @@ FrameworkModule CoreModule() {
     m.name = "core";
     m.registerTypes = [] { RegisterCoreTypes(); };
     m.binders = {{"core", &BindCore}, {"gamehelper-utility", &BindGameHelperUtility},
-                  {"gamehelper-animation", &BindGameHelperAnimation}};
+                  {"gamehelper-animation", &BindGameHelperAnimation}, {"gamehelper-render", &BindGameHelperRender}};
     return m;
 }

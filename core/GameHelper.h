@@ -6,6 +6,7 @@
 // provides it, and that folder's binder adds it to the table:
 //   core/GameHelper.h                script calls, GC, scene objects, geometry, files, device, text
 //   core/GameHelperAnimation.h       GetAnimationLength, PlayAnimation
+//   core/GameHelperRender.h          rendering order and colour, camera conversions
 //   resources/GameHelperResources.h  AddDestoryCall
 //   update/GameHelperFiles.h         the enciphered files and user-data strings, their key settings
 //   sdk/GameHelperPlatform.h         StopGame

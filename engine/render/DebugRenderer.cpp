@@ -69,7 +69,7 @@ struct Quad {
 
 bool QuadOf(const RectTransform& rt, Quad& q) {
     Vector3 c[4];
-    rt.GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
+    ScreenCorners(rt, c);  // bottom-left, top-left, top-right, bottom-right
     q.origin = {c[0].x, c[0].y};
     q.u = {c[3].x - c[0].x, c[3].y - c[0].y};
     q.v = {c[1].x - c[0].x, c[1].y - c[0].y};

@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SortingLayer.h"
 
 namespace engine {
@@ -277,6 +278,7 @@ void RegisterRenderTypes() {
     LineRenderer::StaticType();
     ParticleSystemRenderer::StaticType();
     RegisterMeshKind();
+    RegisterCameraTypes();
 }
 
 } // namespace engine

@@ -16,7 +16,25 @@ std::vector<Ref<Canvas>>& Enabled() {
     static std::vector<Ref<Canvas>> list;
     return list;
 }
+// Set once by the render layer's registration, read on the main thread.
+CanvasCamera gCameraHooks;
 }  // namespace
+
+void Canvas::SetCameraHooks(const CanvasCamera& hooks) { gCameraHooks = hooks; }
+const CanvasCamera& Canvas::cameraHooks() { return gCameraHooks; }
+
+void Canvas::SetWorldCamera(Component* camera) {
+    if (camera && !(gCameraHooks.isCamera && gCameraHooks.isCamera(*camera))) camera = nullptr;
+    worldCamera_ = Ref<Component>(camera);
+    if (isRunning()) FitScreen();
+}
+
+Component* Canvas::viewCamera() const {
+    const Canvas* root = rootCanvas();
+    if (!root || root->renderMode_ != RenderMode::ScreenSpaceCamera || !gCameraHooks.toWorld) return nullptr;
+    auto* cam = dynamic_cast<Behaviour*>(root->worldCamera_.get());
+    return cam && cam->enabled() ? cam : nullptr;
+}
 
 const TypeInfo& Canvas::StaticType() {
     static const TypeInfo& type =
@@ -28,9 +46,16 @@ const TypeInfo& Canvas::StaticType() {
             .Property("pixelPerfect", &Canvas::pixelPerfect, &Canvas::SetPixelPerfect)
             .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
             .Property("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::SetReferencePixelsPerUnit)
+            .Property("worldCamera", [](const Canvas& c) { return Ref<Component>(c.worldCamera()); },
+                      [](Canvas& c, Ref<Component> cam) { c.SetWorldCamera(cam.get()); })
             .ReadOnlyProperty("isRootCanvas", &Canvas::isRootCanvas)
             .ReadOnlyProperty("renderOrder", &Canvas::renderOrder);
     return type;
+}
+
+void Canvas::SetPlaneDistance(float d) {
+    planeDistance_ = d;
+    if (isRunning()) FitScreen();
 }
 
 void Canvas::SetRenderMode(RenderMode mode) {
@@ -80,7 +105,13 @@ void Canvas::FitScreen() {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt || !CoversScreen()) return;
     Vector2 size = ScreenSize();
-    if (size == fittedSize_ && scaleFactor_ == fittedScale_) return;
+    Component* camera = viewCamera();
+    // A camera canvas follows its camera every frame; an overlay only a new screen size.
+    if (size == fittedSize_ && scaleFactor_ == fittedScale_ && !camera && !placedByCamera_) return;
+    if (size == fittedSize_ && scaleFactor_ == fittedScale_) {
+        PlaceOnScreen(camera);
+        return;
+    }
     Rect before{-rt->pivot_.x * fittedSize_.x, -rt->pivot_.y * fittedSize_.y, fittedSize_.x, fittedSize_.y};
     bool first = fittedScale_ < 0.0f;
     fittedSize_ = size;
@@ -88,12 +119,30 @@ void Canvas::FitScreen() {
     rt->anchorMin_ = Vector2::zero();
     rt->anchorMax_ = Vector2::zero();
     rt->sizeDelta_ = size;
-    rt->SetLocalScale({scaleFactor_, scaleFactor_, scaleFactor_});
-    float px = static_cast<float>(Screen::width()), py = static_cast<float>(Screen::height());
-    rt->SetLocalPosition({px * rt->pivot_.x, py * rt->pivot_.y, 0.0f});
+    PlaceOnScreen(camera);
     // Children were laid out against the previous screen (or, the first time, against
     // the rectangle the canvas computed lazily, which already was the screen).
     if (!first) rt->RefreshChildren(before);
+}
+
+void Canvas::PlaceOnScreen(Component* camera) {
+    auto* rt = static_cast<RectTransform*>(transform());
+    const float px = static_cast<float>(Screen::width()), py = static_cast<float>(Screen::height());
+    const Vector3 pivotPixel{px * rt->pivot_.x, py * rt->pivot_.y, 0.0f};
+    const bool wasCamera = placedByCamera_;
+    placedByCamera_ = camera != nullptr;
+    if (!camera) {
+        rt->SetLocalScale({scaleFactor_, scaleFactor_, scaleFactor_});
+        if (wasCamera) rt->SetLocalRotation(Quaternion::identity());
+        rt->SetLocalPosition(pivotPixel);
+        return;
+    }
+    // The pixel under the pivot, planeDistance in front of the camera, facing it; a canvas unit
+    // covers scaleFactor pixels there, as on an overlay.
+    const float k = gCameraHooks.unitsPerPixel(*camera, planeDistance_) * scaleFactor_;
+    rt->SetLocalScale({k, k, k});
+    if (const Transform* ct = camera->transform()) rt->SetRotation(ct->rotation());
+    rt->SetPosition(gCameraHooks.toWorld(*camera, {pivotPixel.x, pivotPixel.y, planeDistance_}));
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -5,12 +5,23 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/log/EnumTable.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 
 class RectTransform;
+
+// What the interface layer needs of a camera (the render layer, built above it, supplies it):
+// screen <-> world conversions and the size of a pixel at a distance.
+struct CanvasCamera {
+    Vector3 (*toScreen)(const Component& camera, const Vector3& world) = nullptr;
+    Vector3 (*toWorld)(const Component& camera, const Vector3& screen) = nullptr;
+    float (*unitsPerPixel)(const Component& camera, float distance) = nullptr;
+    bool (*isCamera)(const Component& component) = nullptr;
+};
 
 #define ENGINE_RENDER_MODE_VALUES(x) x(ScreenSpaceOverlay, = 0) x(ScreenSpaceCamera, = 1) x(WorldSpace, = 2)
 ENGINE_ENUM(RenderMode, ENGINE_RENDER_MODE_VALUES);
@@ -30,9 +41,21 @@ class Canvas : public Behaviour {
     bool pixelPerfect() const noexcept { return pixelPerfect_; }
     void SetPixelPerfect(bool v) { pixelPerfect_ = v; }
     float planeDistance() const noexcept { return planeDistance_; }
-    void SetPlaneDistance(float d) { planeDistance_ = d; }
+    void SetPlaneDistance(float d);
     float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
     void SetReferencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v; }
+
+    // The camera of a ScreenSpaceCamera canvas. With one, the root canvas stands in the world
+    // planeDistance in front of it, facing it, sized so that the camera sees each canvas unit
+    // where an overlay canvas would draw it; without one it behaves as an overlay. Other
+    // modes keep the reference but ignore it. Only cameras are taken (anything else is null).
+    Component* worldCamera() const { return worldCamera_.get(); }
+    void SetWorldCamera(Component* camera);
+    // The camera this canvas tree is seen through: the root canvas's, when it is a
+    // ScreenSpaceCamera canvas with a live, enabled camera; else null (screen pixels).
+    Component* viewCamera() const;
+    static void SetCameraHooks(const CanvasCamera& hooks);
+    static const CanvasCamera& cameraHooks();
 
     // No Canvas above this one.
     bool isRootCanvas() const;
@@ -59,6 +82,9 @@ class Canvas : public Behaviour {
 private:
     // Places and scales the root canvas on the screen; children follow a size change.
     void FitScreen();
+    // Scale, rotation and position for the screen size already fitted: screen pixels, or the
+    // camera's view plane.
+    void PlaceOnScreen(Component* camera);
 
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     float scaleFactor_ = 1.0f;
@@ -67,8 +93,10 @@ private:
     bool pixelPerfect_ = false;
     float planeDistance_ = 100.0f;
     float referencePixelsPerUnit_ = 100.0f;
+    Ref<Component> worldCamera_;
     Vector2 fittedSize_{-1.0f, -1.0f};
     float fittedScale_ = -1.0f;
+    bool placedByCamera_ = false;
 };
 
 }  // namespace engine

@@ -74,6 +74,15 @@ std::vector<Graphic*> GraphicsInDrawOrder() {
     return out;
 }
 
+void ScreenCorners(const RectTransform& rt, Vector3 c[4]) {
+    rt.GetWorldCorners(c);
+    const Canvas* canvas = nullptr;
+    for (const Transform* t = &rt; t && !canvas; t = t->parent()) canvas = t->gameObject()->GetComponent<Canvas>();
+    Component* camera = canvas ? canvas->viewCamera() : nullptr;
+    if (!camera) return;
+    for (int i = 0; i < 4; ++i) c[i] = Canvas::cameraHooks().toScreen(*camera, c[i]);
+}
+
 bool GraphicContainsScreenPoint(const Graphic& graphic, Vector2 p) {
     const RectTransform* rt = graphic.rectTransform();
     return rt && RectContainsScreenPoint(*rt, p);
@@ -81,7 +90,7 @@ bool GraphicContainsScreenPoint(const Graphic& graphic, Vector2 p) {
 
 bool RectContainsScreenPoint(const RectTransform& rt, Vector2 p) {
     Vector3 c[4];
-    rt.GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
+    ScreenCorners(rt, c);  // bottom-left, top-left, top-right, bottom-right
     // The rectangle may be rotated or sheared: solve p = origin + u * U + v * V.
     const Vector2 origin{c[0].x, c[0].y};
     const Vector2 u{c[3].x - c[0].x, c[3].y - c[0].y};

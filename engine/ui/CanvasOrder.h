@@ -10,6 +10,7 @@ namespace engine {
 class GameObject;
 class Graphic;
 class RectTransform;
+struct Vector3;
 
 // Roots of every loaded scene, scene by scene, then those kept across scene loads.
 std::vector<GameObject*> LoadedSceneRoots();
@@ -20,6 +21,11 @@ std::vector<GameObject*> LoadedSceneRoots();
 // order), and inside a batch objects go depth first, parents before children and later siblings
 // after earlier ones. A disabled canvas hides its part of the tree.
 std::vector<Graphic*> GraphicsInDrawOrder();
+
+// The corners of a RectTransform in screen pixels (bottom-left, top-left, top-right,
+// bottom-right; z is depth in front of the camera, 0 on an overlay): its world corners, seen
+// through the camera of its canvas when that is a ScreenSpaceCamera canvas with a camera.
+void ScreenCorners(const RectTransform& rt, Vector3 corners[4]);
 
 // Whether a screen point (pixels, origin bottom-left) lies in the graphic's rectangle.
 // False for a graphic without a RectTransform.

@@ -53,7 +53,7 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
         for (const auto& s : m.quitSteps) EXPECT_TRUE(quit.emplace(s.step, m.name).second) << m.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "actors"}));
-    EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation",
+    EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
                                                  "audio", "rvo"}));
     using S = GameManager::StartStep;

@@ -5,6 +5,7 @@
 #include "core/CoreBindings.h"
 #include "core/GameHelperUtilityBindings.h"
 #include "engine/anim/AnimationTypes.h"
+#include "engine/render/Renderer.h"
 #include "engine/timeline/StandardTracks.h"
 #include "resources/ResourcesBindings.h"
 #include "script/Bindings.h"
@@ -17,9 +18,10 @@ class ResourceHelperScriptTest : public BundleTest {
 protected:
     void WriteContent(const fs::path& content) override {
         // The demo's content holds timelines and a director, clips, a controller and an
-        // animator: the game registers their types.
+        // animator, a camera: the game registers their types.
         engine::RegisterTimelineTypes();
         engine::RegisterAnimationTypes();
+        engine::RegisterRenderTypes();
         const fs::path demo = fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content";
         fs::create_directories(content);
         fs::copy(demo / "Assets", content / "Assets", fs::copy_options::recursive);

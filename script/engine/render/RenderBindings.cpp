@@ -2,16 +2,21 @@
 // layers. Described members (materials, sortingOrder, vertices, ...) are properties already;
 // this names the classes and adds the methods and enumerations.
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "engine/assets/CreatedAssets.h"
 #include "engine/assets/Shader.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RectTransformUtility.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SortingLayer.h"
+#include "engine/ui/RectTransform.h"
 #include "script/Binding.h"
+#include "script/engine/physics/PhysicsValues.h"
 #include "script/engine/EngineBinders.h"
 
 namespace script {
@@ -98,6 +103,46 @@ void BindRender(lua_State* L) {
                       }
                       m.SetBindposes(std::move(poses));
                   });
+
+    using engine::Camera;
+    using engine::Vector2;
+    using engine::Vector3;
+    Class<Camera>(L, "Camera")
+        .StaticProperty("main", [] { return Camera::main(); })
+        .StaticProperty("current", [] { return Camera::current(); })
+        .StaticProperty("allCameras", [] { return Camera::allCameras(); })
+        .StaticProperty("allCamerasCount", [] { return static_cast<int>(Camera::allCameras().size()); })
+        .StaticMethod("SetupCurrent", [](Camera* c) { Camera::SetupCurrent(c); })
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+        .Method("ResetAspect", &Camera::ResetAspect)
+        .Method("ScreenPointToRay", &Camera::ScreenPointToRay);
+
+    using engine::RectTransform;
+    using engine::RectTransformUtility;
+    Class<RectTransformUtility>(L, "RectTransformUtility")
+        .StaticMethod("WorldToScreenPoint",
+                      [](Camera* c, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(c, w); })
+        // Out parameters come back as a second result: local ok, p = ...
+        .StaticMethod("ScreenPointToLocalPointInRectangle",
+                      [](RectTransform* rt, Vector2 s, Camera* c) {
+                          Vector2 local;
+                          const bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, s, c, local);
+                          return std::tuple<bool, Vector2>{ok, local};
+                      })
+        .StaticMethod("ScreenPointToWorldPointInRectangle",
+                      [](RectTransform* rt, Vector2 s, Camera* c) {
+                          Vector3 world;
+                          const bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(rt, s, c, world);
+                          return std::tuple<bool, Vector3>{ok, world};
+                      })
+        .StaticMethod("RectangleContainsScreenPoint",
+                      [](RectTransform* rt, Vector2 s) { return RectTransformUtility::RectangleContainsScreenPoint(rt, s); })
+        .StaticMethod("RectangleContainsScreenPoint", [](RectTransform* rt, Vector2 s, Camera* c) {
+            return RectTransformUtility::RectangleContainsScreenPoint(rt, s, c);
+        });
 
     using engine::SortingLayer;
     Class<SortingLayer>(L, "SortingLayer")

@@ -275,3 +275,43 @@ TEST_F(LegacyRun, PlayAnimationAtTimeScaleZeroRunsInRealTimeLoopsAndEndsWithItsO
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnimatorLayers, LaterLayersOverrideWhatTheyDriveAndLeaveTheRest) {
+    ScopedEngine engine;
+    RegisterCoreTypes();
+    RegisterAnimationTypes();
+    FrameDriver::SetTargetFrameRate(4);
+    auto base = std::make_unique<AnimationClip>();
+    base->length = 1.0f;
+    base->wrapMode = WrapMode::Loop;
+    base->SetCurve("", "localPosition.x", AnimationCurve({{0, 1}, {1, 1}}));
+    base->SetCurve("", "localPosition.y", AnimationCurve({{0, 2}, {1, 2}}));
+    base->SetCurve("Missing/Child", "localScale.x", AnimationCurve({{0, 9}, {1, 9}}));
+    auto upper = std::make_unique<AnimationClip>();
+    upper->length = 1.0f;
+    upper->SetCurve("", "localPosition.x", AnimationCurve({{0, 5}, {1, 5}}));
+    std::string error;
+    auto controller = RuntimeAnimatorController::Parse(R"({"layers": [
+        {"name": "Base", "states": [{"name": "Stand", "clip": "Assets/Base.anim"}]},
+        {"name": "Upper", "states": [{"name": "Point", "clip": "Assets/Upper.anim"}]}]})",
+                                                       "Assets/Layers.controller", error);
+    ASSERT_TRUE(controller) << error;
+    controller->SetClip(0, base.get());
+    controller->SetClip(1, upper.get());
+    Ref<GameObject> go = GameObject::Create("Layered");
+    go->transform()->SetLocalPosition(Vector3{0, 0, 7});
+    auto* a = go->AddComponent<Animator>();
+    a->SetController(controller.get());
+    FrameDriver::Run(1);
+    const Vector3 p = go->transform()->localPosition();
+    EXPECT_FLOAT_EQ(p.x, 5.0f) << "the upper layer overrides x";
+    EXPECT_FLOAT_EQ(p.y, 2.0f) << "the base layer's y stays";
+    EXPECT_FLOAT_EQ(p.z, 7.0f) << "what no clip drives keeps its value";
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(1).IsName("Upper.Point"));
+    EXPECT_EQ(a->layerCount(), 2);
+    EXPECT_FALSE(a->GetCurrentAnimatorStateInfo(2).IsName("Upper.Point")) << "no such layer: empty info";
+}
+
+} // namespace

@@ -1,7 +1,50 @@
--- Act: rendering data and animation. The arena's Sentinel has an Animator on
--- Assets/Anim/Sentinel.controller; the act cross-fades it from Idle to Run and reports the
--- state and its time as the animators stage moves them, frame by frame (60 frames a second).
+-- Act: cameras, rendering data and animation. The arena's "Main Camera" projects the Sentinel
+-- to the screen and back; two crates on one material show renderer-own copies; the Sentinel's
+-- Animator (Assets/Anim/Sentinel.controller) cross-fades from Idle to Run and the act reports
+-- the state and its time as the animators stage moves them, frame by frame (60 frames a second).
 local Render = { title = "Render" }
+
+local function v3(v) return string.format("(%.1f, %.1f, %.1f)", v.x, v.y, v.z) end
+
+-- The unit's pixel through the main camera, back to the world at that depth, and the ray
+-- through the pixel down to the ground.
+local function reportCamera(report, unit)
+    local cam = Camera.main
+    if not cam then
+        report("no camera tagged MainCamera in the scene")
+        return
+    end
+    local p = unit.transform.position
+    local s = cam:WorldToScreenPoint(p)
+    local back = cam:ScreenToWorldPoint(s)
+    local ray = cam:ScreenPointToRay(s)
+    local ground = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y)
+    report("%s (fov %.0f, aspect %.3f on %dx%d): %s at %s is screen (%.1f, %.1f) depth %.2f; back %s; ray to ground %s",
+        cam.name, cam.fieldOfView, cam.aspect, Screen.width, Screen.height, unit.name, v3(p), s.x, s.y, s.z, v3(back),
+        v3(ground))
+end
+
+-- Two crates on one material: colouring one through GameHelper gives it its own copy.
+local function reportInstances(report)
+    local shared = Material.New(Shader.Find("UI/Default"))
+    shared.name = "CrateMat"
+    shared:SetColor("_Color", Color.New(1, 1, 1, 1))
+    local crates = {}
+    for i, x in ipairs({ -4, 4 }) do
+        local go = GameObject.New("RenderCrate" .. i)
+        go.transform.position = Vector3.New(x, 0, 6)
+        go:AddComponent(MeshRenderer).sharedMaterial = shared
+        crates[i] = go
+    end
+    GameHelper.SetRendersColor(crates[1], Color.New(1, 0.2, 0.2, 1), "_Color")
+    GameHelper.SetRendersAlpha(crates[1], 0.5, "_Color")
+    local a, b = crates[1]:GetComponent(MeshRenderer), crates[2]:GetComponent(MeshRenderer)
+    local ca = a.sharedMaterial:GetColor("_Color")
+    report("material instances: %s has \"%s\" (%.1f, %.1f, %.1f, %.1f), %s keeps \"%s\" (alpha %.1f)",
+        crates[1].name, a.sharedMaterial.name, ca.r, ca.g, ca.b, ca.a, crates[2].name, b.sharedMaterial.name,
+        b.sharedMaterial:GetColor("_Color").a)
+    for _, go in ipairs(crates) do GameObject.Destroy(go) end
+end
 
 local function stateName(info)
     for _, name in ipairs({ "Idle", "Run" }) do
@@ -29,6 +72,8 @@ function Render.Run(report, done)
         return
     end
     local body = sentinel.transform:Find("Body")
+    reportCamera(report, sentinel)
+    reportInstances(report)
     report("Sentinel: %s, %d clips (Idle %.2f s, Run %.2f s)", describe(animator),
         #animator.runtimeAnimatorController.animationClips, GameHelper.GetAnimationLength(animator, "Idle"),
         GameHelper.GetAnimationLength(animator, 1))
