@@ -117,6 +117,11 @@ def seeds(target):
         return files("Assets/**/*.rawtex") + [raw(2, 2, 4, 4), raw(4, 2, 17, 8), raw(1, 1, 17, 8)]
     if target == "media_codecs":
         return [b"\1" + s for s in files("Assets/**/*.png")] + [b"\0" + s for s in files("Assets/**/*.wav")]
+    if target == "skill_data":
+        here = os.path.join(ROOT, "tests", "skills", "fixtures")
+        return files("Data/SkillData/**/*.json") + [read(p) for p in sorted(glob.glob(os.path.join(here, "*.json")))] + [
+            b'{"name": "s", "maxLifeTime": 1, "converters": [{"type": 3, "JsonObj": "{bad"}, {"type": 6, '
+            b'"JsonObj": "{\\"miscType\\": 1, \\"miscVector\\": {\\"x\\": 0.1}}"}]}']
     return []
 
 

@@ -16,6 +16,7 @@
 #include "resources/ResourcesModule.h"
 #include "script/engine/anim/AnimationBindings.h"
 #include "sdk/SdkModule.h"
+#include "skills/SkillsModule.h"
 #include "update/UpdateModule.h"
 
 namespace {
@@ -53,6 +54,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         NetworkModule(),
         AudioModule(),
         ActorsModule(),
+        SkillsModule(),
     };
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The scripts' read-only view of loaded skill records: one userdata per record (the same Lua
+// object on every read while it lives), fields fetched on access through the record's field
+// list, child lists as fresh arrays of views. Writing a field raises an error: the records
+// are shared by every instance of the skill.
+#include <memory>
+
+#include <lua.hpp>
+
+#include "skills/SkillData.h"
+
+void PushSkillDataView(lua_State* L, const std::shared_ptr<const SkillData>& data);
+void PushSkillDefineView(lua_State* L, const std::shared_ptr<const EBaseDefine>& define);
+void PushSkillComponentView(lua_State* L, const std::shared_ptr<const SCDataBase>& component);

@@ -1,0 +1,5 @@
+#pragma once
+#include "core/FrameworkModule.h"
+
+// The skills folder: skill data files, the skill runtime and its binders.
+FrameworkModule SkillsModule();
