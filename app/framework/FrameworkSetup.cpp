@@ -17,6 +17,7 @@
 #include "script/engine/anim/AnimationBindings.h"
 #include "sdk/SdkModule.h"
 #include "skills/SkillsModule.h"
+#include "ui/UIModule.h"
 #include "update/UpdateModule.h"
 
 namespace {
@@ -55,6 +56,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         AudioModule(),
         ActorsModule(),
         SkillsModule(),
+        UIModule(),
     };
 }
 

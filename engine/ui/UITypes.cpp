@@ -3,6 +3,8 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Effects.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -32,6 +34,9 @@ void RegisterUITypes() {
     RectMask2D::StaticType();
     Mask::StaticType();
     ScrollRect::StaticType();
+    EventTrigger::StaticType();
+    Shadow::StaticType();
+    Outline::StaticType();
 }
 
 }  // namespace engine

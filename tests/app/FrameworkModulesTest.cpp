@@ -52,10 +52,10 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
         for (const auto& s : m.startSteps) EXPECT_TRUE(start.emplace(s.step, m.name).second) << m.name;
         for (const auto& s : m.quitSteps) EXPECT_TRUE(quit.emplace(s.step, m.name).second) << m.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "actors", "skills"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "actors", "skills", "ui"}));
     EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
-                                                 "audio", "rvo", "skills"}));
+                                                 "audio", "rvo", "skills", "ui"}));
     using S = GameManager::StartStep;
     using Q = GameManager::QuitStep;
     EXPECT_EQ(start, (std::map<S, std::string>{{S::SDK, "sdk"}, {S::Paths, "resources"}, {S::Audio, "audio"},
@@ -133,6 +133,8 @@ TEST_F(FrameworkModulesTest, EveryFolderAddsItsGameHelperOperationsToTheOneTable
         {"DecryptUserDataStr", "function"},  // update
         {"encryptKey", "string"},            // update
         {"StopGame", "function"},            // sdk
+        {"RegCall", "function"},             // ui
+        {"IsPointerOverUIObject", "function"},  // ui
     };
     for (const Case& c : cases) {
         lua_getglobal(lua.L(), "GameHelper");
