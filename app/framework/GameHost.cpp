@@ -192,7 +192,10 @@ void SetUpPlatform(const HostOptions& options, const fs::path& game, const fs::p
 // The final frame as a PNG. A file that cannot be written fails the run only under
 // --fail-on-error; otherwise the picture is an extra and its loss a warning.
 void WriteSnapshot(const HostOptions& options) {
-    const engine::RenderImage image = engine::DebugRenderer::Paint();
+    // The battle's top view keeps to the upper band; the panels take the lower one.
+    engine::DebugRenderSettings settings;
+    settings.viewBand = 0.45f;
+    const engine::RenderImage image = engine::DebugRenderer::Paint(settings);
     std::string error;
     if (image.WritePng(options.snapshot, &error)) {
         engine::Debug::Log(fmt::format("pennacrest: snapshot written to {} ({}x{})", options.snapshot, image.width(),

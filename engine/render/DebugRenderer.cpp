@@ -15,6 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/PixelFont.h"
+#include "engine/render/WorldPaint.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Graphic.h"
@@ -311,11 +312,24 @@ void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& 
         minZ = std::min(minZ, m.world.y);
         maxZ = std::max(maxZ, m.world.y);
     }
+    // The nav mesh and the colliders are part of the view.
+    Vector2 worldMin, worldMax;
+    if (WorldPaintExtent(worldMin, worldMax)) {
+        minX = std::min(minX, worldMin.x);
+        maxX = std::max(maxX, worldMax.x);
+        minZ = std::min(minZ, worldMin.y);
+        maxZ = std::max(maxZ, worldMax.y);
+    }
     const float spanX = std::max(maxX - minX, 1.0f), spanZ = std::max(maxZ - minZ, 1.0f);
-    const float w = static_cast<float>(image.width()), h = static_cast<float>(image.height());
+    const float w = static_cast<float>(image.width());
+    const float band = std::clamp(settings.viewBand, 0.05f, 1.0f);
+    const float h = static_cast<float>(image.height()) * band;
+    const float bandCentreY = static_cast<float>(image.height()) - h * 0.5f;
     const float scale = std::min(w * 0.8f / spanX, h * 0.8f / spanZ);
     const Vector2 centre{(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f};
-    auto toScreen = [&](Vector2 p) { return Vector2{w * 0.5f + (p.x - centre.x) * scale, h * 0.5f + (p.y - centre.y) * scale}; };
+    auto toScreen = [&](Vector2 p) { return Vector2{w * 0.5f + (p.x - centre.x) * scale, bandCentreY + (p.y - centre.y) * scale}; };
+
+    PaintWorld(image, toScreen);
 
     if (settings.drawHierarchyLines) {
         const Color line{1.0f, 1.0f, 1.0f, 0.25f};

@@ -7,8 +7,10 @@
 //  2. the scene seen from above: every active GameObject that is not part of a Canvas is a
 //     small square marker at its world x/z (x to the right, z up the picture), coloured by
 //     its layer, with a faint line to its parent. The view is fitted to the markers: their
-//     bounds (at least one unit each way) centred, scaled uniformly to fill 80% of the picture;
-//     while there are few markers (maxLabels), each is labelled with the object's name;
+//     bounds (at least one unit each way) centred, scaled uniformly to fill 80% of the picture
+//     (of its upper viewBand part); while there are few markers (maxLabels), each is labelled
+//     with the object's name. Under the markers: the active nav mesh filled by area, the
+//     colliders' footprints and the agents on the mesh (engine/render/WorldPaint.h);
 //  3. the screen canvases (root canvases not in world space, plus nested canvases that
 //     override sorting), in order of renderOrder (ties keep hierarchy order), each drawn
 //     parents before children in sibling order, from the RectTransforms' world corners, which
@@ -39,6 +41,8 @@ struct DebugRenderSettings {
     int markerSize = 0;
     // Markers carry their object's name while there are at most this many (0: never).
     int maxLabels = 48;
+    // The top view is fitted into this upper fraction of the picture's height (1: all of it).
+    float viewBand = 1.0f;
 };
 
 class DebugRenderer {

@@ -10,6 +10,12 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshData.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugRenderer.h"
 #include "engine/render/RenderImage.h"
@@ -19,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
+#include "tests/engine/nav/NavTestLevel.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -335,6 +342,70 @@ TEST_F(DebugRendererTest, SceneObjectsAreMarkersSeenFromAbove) {
     EXPECT_NE(markerA, markerB);  // layers 0 and 12
     EXPECT_EQ(At(img, 50, 50), bg);
     EXPECT_EQ(At(img, 14, 14), bg);
+}
+
+TEST_F(DebugRendererTest, TheNavMeshByAreaCollidersAndAgentsLieUnderTheMarkersInTheUpperBand) {
+    Screen::SetResolution(200, 200, true);
+    RegisterNavTypes();
+    RegisterPhysicsTypes();
+    settings.drawObjects = true;
+    settings.drawHierarchyLines = false;
+    settings.markerSize = 2;
+    settings.maxLabels = 0;
+    std::vector<std::string> errors;
+    // The asset outlives the test's world (its objects refer to it until the world ends).
+    static const std::shared_ptr<NavMeshData> data = navtest::Bake(errors);
+    ASSERT_TRUE(data);
+    Ref<GameObject> surface = GameObject::Create("Surface");
+    surface->AddComponent<NavMeshSurface>()->SetNavMeshData(AssetRef{"", Ref<Object>(data.get())});
+    // Two corner objects fix the view: x -5..45, z -5..25, so x_px = 100 + (x - 20) * 3.2 and
+    // y_px = 100 + (z - 10) * 3.2 on the whole picture.
+    GameObject::Create("Low")->transform()->SetPosition({-5, 0, -5});
+    GameObject::Create("High")->transform()->SetPosition({45, 0, 25});
+    Ref<GameObject> wall = GameObject::Create("Box");
+    wall->transform()->SetPosition({40, 0, 20});
+    wall->AddComponent<BoxCollider>()->SetSize({2, 1, 2});
+    Ref<GameObject> walker = GameObject::Create("Walker");
+    walker->transform()->SetPosition({15, 0, 10});
+    auto* agent = walker->AddComponent<NavMeshAgent>();
+    agent->radius = 2.0f;
+    ASSERT_TRUE(agent->isOnNavMesh());
+
+    auto px = [](float x, float z, float scale = 3.2f, float cy = 100.0f) {
+        return std::pair{static_cast<int>(100.0f + (x - 20.0f) * scale), static_cast<int>(cy + (z - 10.0f) * scale)};
+    };
+    // Some pixel of the 5x5 block around (x, y) passes.
+    auto near = [](const DecodedImage& img, std::pair<int, int> at, auto&& pass) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (pass(At(img, at.first + dx, at.second + dy))) return true;
+        return false;
+    };
+    auto walkable = [](Rgba c) { return c.g > c.r + 20 && c.g > c.b; };
+    auto wallArea = [](Rgba c) { return c.r > c.g && c.g > c.b && c.r > 60; };
+    auto orange = [](Rgba c) { return c.r > 200 && c.g > 100 && c.b < 80; };
+    auto cyan = [](Rgba c) { return c.g > 200 && c.b > 180 && c.r < 120; };
+
+    DecodedImage img = Snapshot();
+    const Rgba bg = Of(kBackground);
+    auto [fx, fy] = px(4.5f, 10.0f);
+    EXPECT_TRUE(walkable(At(img, fx, fy))) << At(img, fx, fy) << " on the floor";
+    auto [wx, wy] = px(10.0f, 7.0f);
+    EXPECT_TRUE(wallArea(At(img, wx, wy))) << At(img, wx, wy) << " on the Wall strip";
+    auto [pitX, pitY] = px(24.0f, 2.0f);
+    EXPECT_EQ(At(img, pitX, pitY), bg) << "the pit bakes nothing";
+    EXPECT_TRUE(near(img, px(40.0f, 19.0f), orange)) << "the box's edge";
+    EXPECT_FALSE(near(img, px(40.0f, 20.0f), orange)) << "an outline, not a fill";
+    EXPECT_TRUE(near(img, px(17.0f, 10.0f), cyan)) << "the agent's ring";
+
+    // In the upper half only: the view is fitted to 200 x 100 at the top.
+    settings.viewBand = 0.5f;
+    img = Snapshot();
+    for (int y = 0; y < 100; y += 3)
+        for (int x = 0; x < 200; x += 3) ASSERT_EQ(At(img, x, y), bg) << x << ", " << y;
+    // scale min(160 / 50, 80 / 30) = 2.667, centred on y 150.
+    auto [ux, uy] = px(4.5f, 10.0f, 8.0f / 3.0f, 150.0f);
+    EXPECT_TRUE(walkable(At(img, ux, uy))) << At(img, ux, uy);
 }
 
 TEST_F(DebugRendererTest, ChildMarkersHangOffTheirParentByALine) {
