@@ -7,6 +7,7 @@
 //   core/GameHelper.h                script calls, GC, scene objects, geometry, files, device, text
 //   core/GameHelperAnimation.h       GetAnimationLength, PlayAnimation
 //   core/GameHelperRender.h          rendering order and colour, camera conversions
+//   core/GameHelperWorld.h           GetHitPos, RacastNavMesh, Raycast, SamplePosition, CalculatePath
 //   resources/GameHelperResources.h  AddDestoryCall
 //   update/GameHelperFiles.h         the enciphered files and user-data strings, their key settings
 //   sdk/GameHelperPlatform.h         StopGame
