@@ -83,9 +83,11 @@ TEST_F(Snapshot, WritesTheFinalFrameAsAPngOfTheScreen) {
     };
     EXPECT_EQ(at(10, 20), "255,0,0,255");
     EXPECT_EQ(at(39, 59), "255,0,0,255");
-    // Just outside the box, and the lone scene object's marker in the middle of the picture.
+    // Just outside the box, and the lone scene object's marker in the middle of the upper band
+    // (the top 45% of the picture: y 49.5 to 90), where the top view goes.
     EXPECT_NE(at(40, 59), "255,0,0,255");
-    EXPECT_NE(at(60, 45), at(100, 80));
+    EXPECT_NE(at(60, 69), at(100, 80));
+    EXPECT_EQ(at(60, 45), at(100, 80));
 }
 
 TEST_F(Snapshot, StageTimesAndTheOrderAreReported) {
