@@ -14,34 +14,19 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/time/FrameDriver.h"
 #include "script/engine/EngineBinders.h"
-#include "tests/engine/nav/NavTestLevel.h"
-#include "tests/script/ScriptTest.h"
+#include "tests/script/NavScriptTest.h"
 
 using engine::Vector3;
 using script::testing::Eval;
 
 namespace {
 
-class GameHelperWorldTest : public script::testing::EngineScriptTest {
+class GameHelperWorldTest : public script::testing::NavScriptTest {
 protected:
     void SetUp() override {
-        engine::FrameDriver::Reset();
-        EngineScriptTest::SetUp();
-        engine::RegisterNavTypes();
-        engine::RegisterPhysicsTypes();
-        script::BindEngineWorld(lua.L());
+        NavScriptTest::SetUp();
         BindGameHelperWorld(lua.L());
-        std::vector<std::string> errors;
-        data = navtest::Bake(errors);
-        ASSERT_TRUE(data);
-        engine::GameObject::Create("Surface")->AddComponent<engine::NavMeshSurface>()->SetNavMeshData(
-            engine::AssetRef{"", engine::Ref<engine::Object>(data.get())});
     }
-    void TearDown() override {
-        engine::FrameDriver::Reset();
-        EngineScriptTest::TearDown();
-    }
-    std::shared_ptr<engine::NavMeshData> data;
 };
 
 }  // namespace

@@ -11,32 +11,13 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/time/FrameDriver.h"
 #include "script/engine/EngineBinders.h"
-#include "tests/engine/nav/NavTestLevel.h"
-#include "tests/script/ScriptTest.h"
+#include "tests/script/NavScriptTest.h"
 
 using script::testing::Eval;
 
 namespace {
 
-class NavScripts : public script::testing::EngineScriptTest {
-protected:
-    void SetUp() override {
-        engine::FrameDriver::Reset();
-        EngineScriptTest::SetUp();
-        engine::RegisterNavTypes();
-        script::BindEngineWorld(lua.L());
-        std::vector<std::string> errors;
-        data = navtest::Bake(errors);
-        ASSERT_TRUE(data);
-        engine::GameObject::Create("Surface")->AddComponent<engine::NavMeshSurface>()->SetNavMeshData(
-            engine::AssetRef{"", engine::Ref<engine::Object>(data.get())});
-    }
-    void TearDown() override {
-        engine::FrameDriver::Reset();
-        EngineScriptTest::TearDown();
-    }
-    std::shared_ptr<engine::NavMeshData> data;
-};
+using NavScripts = script::testing::NavScriptTest;
 
 }  // namespace
 

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshBake.h"
+#include "engine/nav/NavMeshData.h"
 
 namespace navtest {
 
@@ -41,6 +44,17 @@ inline std::shared_ptr<engine::NavMeshData> Bake(std::vector<std::string>& error
     engine::ObjMesh mesh = engine::ReadObj(LevelObj(), "level.obj", errors);
     engine::NavMeshAreaRules rules = engine::ReadAreaRules(kAreas, "areas.json", errors);
     return engine::BakeNavMesh(mesh, rules, errors);
+}
+
+// The level baked and made the active mesh by a new object "Surface"; the caller keeps the
+// asset for as long as the surface runs.
+inline std::shared_ptr<engine::NavMeshData> BakeAndPlace() {
+    std::vector<std::string> errors;
+    auto data = Bake(errors);
+    if (!data) return nullptr;
+    engine::GameObject::Create("Surface")->AddComponent<engine::NavMeshSurface>()->SetNavMeshData(
+        engine::AssetRef{"", engine::Ref<engine::Object>(data.get())});
+    return data;
 }
 
 }  // namespace navtest
