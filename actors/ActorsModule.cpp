@@ -1,10 +1,22 @@
 #include "actors/ActorsModule.h"
 
 #include "actors/ActorsBindings.h"
+#include "actors/AnimController.h"
+#include "actors/ControllerManager.h"
+#include "actors/RVOManager.h"
+#include "core/LuaClientForEditor.h"
 
 FrameworkModule ActorsModule() {
     FrameworkModule m;
     m.name = "actors";
-    m.binders = {{"rvo", &BindRVOSimulator}};
+    m.registerTypes = [] { RegisterActorTypes(); };
+    m.binders = {{"rvo", &BindRVOSimulator}, {"actors", &BindActors}};
+    m.startSteps = {{GameManager::StartStep::Controllers, [] { ControllerManager::GetInstance()->Init(); }},
+                    {GameManager::StartStep::RVO, [] { RVOManager::GetInstance()->Init(); }}};
+    m.install = [] {
+        LuaClientForEditor::SetStep(LuaClientForEditor::Step::InitValues, [] { ControllerManager::GetInstance()->InitValues(); });
+        LuaClientForEditor::SetStep(LuaClientForEditor::Step::ControllerFixedStep,
+                                    [] { ControllerManager::GetInstance()->FixedStep(); });
+    };
     return m;
 }

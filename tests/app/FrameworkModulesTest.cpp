@@ -56,11 +56,11 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
     EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
                                                  "gamehelper-world",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
-                                                 "audio", "rvo", "skills", "ui"}));
+                                                 "audio", "rvo", "actors", "skills", "ui"}));
     using S = GameManager::StartStep;
     using Q = GameManager::QuitStep;
     EXPECT_EQ(start, (std::map<S, std::string>{{S::SDK, "sdk"}, {S::Paths, "resources"}, {S::Audio, "audio"},
-                                                 {S::Network, "network"}}));
+                                                 {S::Network, "network"}, {S::Controllers, "actors"}, {S::RVO, "actors"}}));
     EXPECT_EQ(quit, (std::map<Q, std::string>{{Q::UpdateFinish, "update"}, {Q::NetworkDestroy, "network"}}));
 }
 

@@ -3,3 +3,7 @@ lua_case(ac_rvo
   ARGS --editor --fail-on-error -- ac_rvo
   EXPECT "${PASSED} ac_rvo"
   FORBID "CHECK FAILED")
+lua_case(ac_units
+  ARGS --editor --fail-on-error -- ac_units
+  EXPECT "${PASSED} ac_units"
+  FORBID "CHECK FAILED")

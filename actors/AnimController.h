@@ -1,0 +1,46 @@
+#pragma once
+// Animation players of simple units. AnimController is the common face (a unit asks it to
+// play a clip by name and learns the clip's length); AnimMapController plays clips baked into
+// a vertex-animation texture by writing one vector into its mesh renderer's property block.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Renderer.h"
+
+class AnimController : public engine::Behaviour {
+    ENGINE_OBJECT(AnimController, engine::Behaviour)
+
+    // Length of the clip started, in seconds; 0 when nothing was started.
+    virtual float PlayAnimation(const std::string& animName);
+};
+
+class AnimMapController : public AnimController {
+    ENGINE_OBJECT(AnimMapController, AnimController)
+
+    struct AnimData {
+        std::string name;
+        int startFrame = 0;  // first texture row
+        int frameCount = 0;  // rows
+        float animLen = 0.0f;  // seconds
+        static const engine::RecordInfo& StaticRecord();
+    };
+    std::vector<AnimData> animDataList;
+    engine::Ref<engine::MeshRenderer> meshRenderer;
+    // The block of the last switch, shared by every controller and replaced at each switch.
+    static inline std::shared_ptr<engine::MaterialPropertyBlock> prop;
+
+    // The first entry named animName: "_AnimInfo" = (scene time, first row, rows, 0) on the
+    // renderer, its length returned. An unknown name changes nothing and gives 0.
+    float PlayAnimation(const std::string& animName) override;
+    void InitRenderer();
+
+    void Awake() override;
+    void OnEnable() override;
+};
+
+void RegisterActorTypes();
