@@ -20,6 +20,7 @@
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -284,11 +285,53 @@ void DrawLabel(RenderImage& image, Vector2 topLeft, float dot, const std::string
 
 }  // namespace
 
+namespace {
+// The screen box every mask above the graphic leaves to it (RectMask2D and enabled Masks of its
+// parents; a RectMask2D also clips the graphic on its own object). False when nothing clips.
+bool MaskClip(const Graphic& graphic, float& x0, float& y0, float& x1, float& y1) {
+    bool any = false;
+    for (const Transform* t = graphic.transform(); t; t = t->parent()) {
+        const GameObject* go = t->gameObject();
+        const bool own = t == graphic.transform();
+        const auto* rect = go->GetComponent<RectMask2D>();
+        const auto* mask = own ? nullptr : go->GetComponent<Mask>();
+        const bool clips = (rect && rect->isActiveAndEnabled()) || (mask && mask->MaskEnabled());
+        const auto* box = dynamic_cast<const RectTransform*>(t);
+        if (!clips || !box) continue;
+        Quad q;
+        if (!QuadOf(*box, q)) continue;
+        const Vector2 a = q.origin, b = q.At(1, 1), c = q.At(1, 0), d = q.At(0, 1);
+        const float lx = std::min({a.x, b.x, c.x, d.x}), hx = std::max({a.x, b.x, c.x, d.x});
+        const float ly = std::min({a.y, b.y, c.y, d.y}), hy = std::max({a.y, b.y, c.y, d.y});
+        if (!any) {
+            x0 = lx, y0 = ly, x1 = hx, y1 = hy;
+            any = true;
+        } else {
+            x0 = std::max(x0, lx), y0 = std::max(y0, ly), x1 = std::min(x1, hx), y1 = std::min(y1, hy);
+        }
+    }
+    if (any && (x1 < x0 || y1 < y0)) x1 = x0, y1 = y0;  // nothing left to show
+    return any;
+}
+}  // namespace
+
 void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
     const RectTransform* rt = graphic.rectTransform();
     if (!rt) return;
     Quad q;
     if (!QuadOf(*rt, q)) return;
+    // A mask's own graphic shows only when it is asked to.
+    if (const auto* mask = graphic.GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) return;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const bool clipped = MaskClip(graphic, x0, y0, x1, y1);
+    if (clipped) image.SetClip(x0, y0, x1, y1);
+    struct Unclip {
+        RenderImage& image;
+        bool on;
+        ~Unclip() {
+            if (on) image.ClearClip();
+        }
+    } unclip{image, clipped};
     if (const auto* text = dynamic_cast<const Text*>(&graphic))
         PaintText(image, *text, *rt, q);
     else if (const auto* img = dynamic_cast<const Image*>(&graphic))

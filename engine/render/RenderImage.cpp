@@ -34,8 +34,23 @@ Color32 RenderImage::GetPixel(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
+void RenderImage::SetClip(float x0, float y0, float x1, float y1) {
+    if (!std::isfinite(x0 + y0 + x1 + y1)) return;
+    // Pixel i is kept when its centre i + 0.5 lies in [x0, x1); clamped before the conversion.
+    auto edge = [](float v) { return static_cast<int>(std::ceil(std::clamp(v - 0.5f, -1.0f, 1.0e8f))); };
+    clipX0_ = edge(std::min(x0, x1));
+    clipX1_ = edge(std::max(x0, x1));
+    clipY0_ = edge(std::min(y0, y1));
+    clipY1_ = edge(std::max(y0, y1));
+}
+
+void RenderImage::ClearClip() {
+    clipX0_ = clipY0_ = 0;
+    clipX1_ = clipY1_ = std::numeric_limits<int>::max();
+}
+
 void RenderImage::SetPixel(int x, int y, Color32 c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || Clipped(x, y)) return;
     std::uint8_t* p = At(x, y);
     p[0] = c.r;
     p[1] = c.g;
@@ -44,7 +59,7 @@ void RenderImage::SetPixel(int x, int y, Color32 c) {
 }
 
 void RenderImage::BlendPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || Clipped(x, y)) return;
     const float sa = Mathf::Clamp01(c.a);
     if (sa <= 0.0f) return;
     std::uint8_t* p = At(x, y);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <limits>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -38,6 +39,10 @@ public:
     using Shader = std::function<bool(float u, float v, Color& out)>;
     void FillParallelogram(Vector2 origin, Vector2 edgeU, Vector2 edgeV, const Shader& shade);
     void FillParallelogram(Vector2 origin, Vector2 edgeU, Vector2 edgeV, Color c);
+    // While set, only pixels whose centres lie in [x0, x1) x [y0, y1) are drawn (the clip of a
+    // mask); ClearClip lets every pixel be drawn again.
+    void SetClip(float x0, float y0, float x1, float y1);
+    void ClearClip();
     // A one-pixel line between two points (pixel coordinates).
     void DrawLine(Vector2 a, Vector2 b, Color c);
 
@@ -53,9 +58,13 @@ private:
         return rgba_.data() + (static_cast<std::size_t>(height_ - 1 - y) * width_ + x) * 4;
     }
 
+    bool Clipped(int x, int y) const { return x < clipX0_ || y < clipY0_ || x >= clipX1_ || y >= clipY1_; }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> rgba_;
+    int clipX0_ = 0, clipY0_ = 0;
+    int clipX1_ = std::numeric_limits<int>::max(), clipY1_ = std::numeric_limits<int>::max();
 };
 
 }  // namespace engine

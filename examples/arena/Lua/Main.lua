@@ -13,6 +13,7 @@ local acts = {
     "Demo.Render",
     "Demo.Timeline",
     "Demo.Network",
+    "Demo.Roster",
     "Demo.Summary",
     "Demo.Exit",
 }

@@ -22,6 +22,7 @@
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
@@ -249,6 +250,32 @@ TEST_F(DebugRendererTest, HiddenPartsAreNotDrawn) {
     DecodedImage img = Snapshot();
     for (int x : {4, 14, 24}) EXPECT_EQ(At(img, x, 4), Of(kBackground)) << x;
     EXPECT_EQ(At(img, 34, 4), (Rgba{255, 0, 0, 255}));
+}
+
+// Masks clip what their descendants paint: a RectMask2D to its rectangle, a Mask to its own
+// (whose graphic shows only with showMaskGraphic); nested masks leave their overlap.
+TEST_F(DebugRendererTest, MasksClipTheirDescendants) {
+    Canvas* canvas = MakeCanvas();
+    Image* view = Place<Image>(canvas->transform(), 10, 10, 20, 20, "View");
+    view->SetColor(Color::blue());
+    view->gameObject()->AddComponent<RectMask2D>();
+    Place<Image>(view->transform(), -5, 5, 40, 8, "Row")->SetColor(Color::red());  // [5, 45) x [15, 23)
+    Image* inner = Place<Image>(view->transform(), 10, 0, 30, 30, "Inner");     // [20, 50) x [10, 40)
+    inner->SetColor(Color::green());
+    inner->gameObject()->AddComponent<Mask>()->SetShowMaskGraphic(false);
+    Place<Image>(inner->transform(), 0, 0, 30, 30, "Deep")->SetColor(Color::white());
+    Image* free = Place<Image>(canvas->transform(), 40, 30, 10, 10, "Free");
+    free->SetColor(Color::red());
+
+    DecodedImage img = Snapshot();
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255}, bg = Of(kBackground);
+    struct Case { int x, y; Rgba want; };
+    const Case cases[] = {
+        {12, 18, red},  {9, 18, bg},    {35, 18, bg},    // the row inside the view only
+        {12, 12, blue}, {25, 12, white}, {29, 29, white},  // the mask's graphic hidden, its child clipped twice
+        {30, 12, bg},   {25, 31, bg},   {45, 35, red},    // outside both; an unmasked image
+    };
+    for (const Case& c : cases) EXPECT_EQ(At(img, c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
 TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {

@@ -8,11 +8,13 @@ local COUNT_SECONDS = 0.4
 -- A slide that has not ended by then will not end: report it rather than hang the run.
 local GIVE_UP_SECONDS = 5
 
-local PANEL_WIDTH = 700
-local PADDING = 20
-local TITLE_SIZE, TITLE_BAR = 32, 60
-local LINE_SIZE, LINE_GAP = 20, 8
-local COUNTER_SIZE = 28
+-- The left column of the picture's lower band; the roster and the combat log stand beside it.
+local PANEL_WIDTH = 400
+local MARGIN = 8
+local PADDING = 12
+local TITLE_SIZE, TITLE_BAR = 22, 40
+local LINE_SIZE, LINE_GAP = 13, 4
+local COUNTER_SIZE = 20
 
 local function uiObject(name, parent)
     local go = GameObject.New(name)
@@ -139,13 +141,13 @@ function Summary.Run(report, done, results)
     textLines = textLines + 1  -- caption and counter share a row
     y = y + COUNTER_SIZE + 8 + PADDING
 
-    -- Centred on the canvas, starting just beyond its left edge.
-    panel.anchorMin = Vector2.New(0.5, 0.5)
-    panel.anchorMax = Vector2.New(0.5, 0.5)
-    panel.pivot = Vector2.New(0.5, 0.5)
+    -- At the bottom-left corner of the canvas, starting just beyond its left edge.
+    panel.anchorMin = Vector2.New(0, 0)
+    panel.anchorMax = Vector2.New(0, 0)
+    panel.pivot = Vector2.New(0, 0)
     panel.sizeDelta = Vector2.New(PANEL_WIDTH, y)
-    local away = -(canvas.rect.width + PANEL_WIDTH) / 2
-    panel.anchoredPosition = Vector2.New(away, 0)
+    local away = -PANEL_WIDTH - MARGIN
+    panel.anchoredPosition = Vector2.New(away, MARGIN)
 
     local count = GameHelper.DONumber(counter, 0, frames, COUNT_SECONDS)
     local startFrame = Time.frameCount
@@ -158,7 +160,7 @@ function Summary.Run(report, done, results)
         done(result)
     end
 
-    local slide = panel:DOAnchorPos(Vector2.New(0, 0), SLIDE_SECONDS):SetEase(Ease.OutCubic)
+    local slide = panel:DOAnchorPos(Vector2.New(MARGIN, MARGIN), SLIDE_SECONDS):SetEase(Ease.OutCubic)
     slide:OnComplete(function()
         local at = panel.anchoredPosition
         -- The tween's own clock; the frames are counted from the frame that built the panel.
