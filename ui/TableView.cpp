@@ -86,8 +86,16 @@ const engine::TypeInfo& TableView::StaticType() {
 namespace {
 const Vector2 kParkedAt{TableView::kParked, TableView::kParked};
 
-void Park(TableViewCell* cell) {
-    if (RectTransform* r = cell->rect()) r->SetAnchoredPosition(kParkedAt);
+// Under the content (pivot and the cells' anchors top-left) a cell's local and anchored
+// positions coincide, and the local one is set without asking the parents for their sizes.
+void Park(TableViewCell* cell, const RectTransform* content) {
+    RectTransform* r = cell->rect();
+    if (!r) return;
+    if (content && r->parent() == content && content->pivot() == Vector2{0.0f, 1.0f} &&
+        r->anchorMin() == Vector2{0.0f, 1.0f} && r->anchorMax() == Vector2{0.0f, 1.0f})
+        r->SetLocalPosition({kParkedAt.x, kParkedAt.y, r->localPosition().z});
+    else
+        r->SetAnchoredPosition(kParkedAt);
 }
 }  // namespace
 
@@ -115,7 +123,11 @@ Vector2 TableView::GetCellSize(int i) const {
 
 bool TableView::LoadTemplate() {
     if (cellTemp) return true;
-    GameObject* go = ResourceHelper::GetInstance()->LoadSceneObject(cellAssetPath);
+    return AdoptTemplate(ResourceHelper::GetInstance()->LoadSceneObject(cellAssetPath));
+}
+
+bool TableView::AdoptTemplate(GameObject* go) {
+    if (cellTemp) return true;
     if (!go) return false;
     TableViewCell* cell = go->GetComponent<TableViewCell>();
     if (!cell) cell = go->AddComponent<TableViewCell>();
@@ -248,10 +260,12 @@ int TableView::__indexFromOffset(float offset) const {
 }
 
 int TableView::IndexFromOffset(float offset) const {
-    if (!horizontal()) {
-        const RectTransform* c = content().get();
-        offset = (c ? c->rect().height : 0.0f) - offset;
-    }
+    const RectTransform* c = content().get();
+    return IndexFromOffset(offset, c ? c->rect().height : 0.0f);
+}
+
+int TableView::IndexFromOffset(float offset, float contentHeight) const {
+    if (!horizontal()) offset = contentHeight - offset;
     int index = __indexFromOffset(offset);
     if (index == -1) return -1;
     index = std::max(index, 0);
@@ -276,11 +290,12 @@ void TableView::OnScoreViewValueChanged(Vector2) {
     const float start = h ? -c->offsetMin().x : viewSize.y - c->offsetMin().y;
     const int maxIdx = std::max(numOfCell - 1, 0);
     const int perRow = std::max(numCellsPerRow, 1);
-    int startIdx = IndexFromOffset(start);
+    const float contentHeight = c->rect().height;
+    int startIdx = IndexFromOffset(start, contentHeight);
     startIdx = (startIdx / perRow) * perRow;
     if (startIdx == -1) startIdx = numOfCell - 1;
     const float end = h ? start + viewSize.x : start - viewSize.y;
-    int endIdx = IndexFromOffset(end);
+    int endIdx = IndexFromOffset(end, contentHeight);
     if (endIdx == -1) endIdx = numOfCell - 1;
 
     while (!mCellsUsed.empty() && mCellsUsed.front()->index < startIdx) _moveCellOutOfSight(mCellsUsed.front().get());
@@ -293,28 +308,38 @@ void TableView::OnScoreViewValueChanged(Vector2) {
             TableView& v;
             bool created = false;
             ~SortOnExit() {
-                if (!created) return;
-                std::vector<std::size_t> order(v.mCellsUsed.size());
-                for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                    return v.mCellsUsed[a]->index < v.mCellsUsed[b]->index;
-                });
-                std::vector<Ref<TableViewCell>> cells;
-                std::vector<int> indices;
-                for (std::size_t i : order) {
-                    cells.push_back(v.mCellsUsed[i]);
-                    indices.push_back(v.mIndices[i]);
-                }
-                v.mCellsUsed = std::move(cells);
-                v.mIndices = std::move(indices);
+                if (created) v.SortUsedCells();
             }
         } sort{*this};
         for (int idx = startIdx; idx <= endIdx; ++idx)
             if (std::find(mIndices.begin(), mIndices.end(), idx) == mIndices.end())
                 if (updateCellAtIndex(idx)) sort.created = true;
     }
-    if (cellUpdateCall)
-        for (TableViewCell* cell : GetAllUsedCells()) cellUpdateCall(this, cell);
+    if (cellUpdateCall) ForEachUsedCell(cellUpdateCall);
+}
+
+void TableView::SortUsedCells() {
+    auto byIndex = [](const Ref<TableViewCell>& a, const Ref<TableViewCell>& b) { return a->index < b->index; };
+    if (!std::is_sorted(mCellsUsed.begin(), mCellsUsed.end(), byIndex))
+        std::sort(mCellsUsed.begin(), mCellsUsed.end(), byIndex);
+    for (std::size_t i = 0; i < mCellsUsed.size(); ++i) mIndices[i] = mCellsUsed[i]->index;
+}
+
+void TableView::ForEachUsedCell(const CellCall& call) {
+    // Over a snapshot, since a callback may reload or remove; the outermost call reuses one
+    // buffer, so a scroll step allocates nothing.
+    std::vector<Ref<TableViewCell>> local;
+    std::vector<Ref<TableViewCell>>& cells = visiting_ ? local : scratch_;
+    cells.assign(mCellsUsed.begin(), mCellsUsed.end());
+    struct Depth {
+        bool& flag;
+        bool was;
+        ~Depth() { flag = was; }
+    } depth{visiting_, visiting_};
+    visiting_ = true;
+    // A cell destroyed by an earlier callback is skipped.
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (TableViewCell* cell = cells[i].get()) call(this, cell);
 }
 
 bool TableView::updateCellAtIndex(int idx) {
@@ -364,7 +389,7 @@ void TableView::_moveCellOutOfSight(TableViewCell* cell) {
             mIndices.erase(mIndices.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
-    Park(cell);
+    Park(cell, content().get());
 }
 
 void TableView::ReloadCell(int index) {
@@ -373,13 +398,11 @@ void TableView::ReloadCell(int index) {
 }
 
 void TableView::ReloadAllCell() {
-    if (!cellCreateCall) return;
-    for (TableViewCell* cell : GetAllUsedCells()) cellCreateCall(this, cell);
+    if (cellCreateCall) ForEachUsedCell(cellCreateCall);
 }
 
 void TableView::RefreshAllUsedCell() {
-    if (!refreshCall) return;
-    for (TableViewCell* cell : GetAllUsedCells()) refreshCall(this, cell);
+    if (refreshCall) ForEachUsedCell(refreshCall);
 }
 
 namespace {

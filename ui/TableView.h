@@ -16,8 +16,9 @@
 #include "script/LuaRef.h"
 
 namespace engine {
+class GameObject;
 class RectTransform;
-}
+}  // namespace engine
 
 namespace UIExpand {
 
@@ -119,6 +120,10 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // Takes `go` (a cell made in code, for tools and benchmarks) as the template, as a loaded
+    // cell asset would be: its TableViewCell added when missing, anchors and pivot top-left,
+    // parked under the viewport. A view that has a template keeps it.
+    bool AdoptTemplate(engine::GameObject* go);
     // Cells copied from the template so far (never destroyed by the view).
     int cellsCreated() const noexcept { return cellsCreated_; }
 
@@ -139,9 +144,14 @@ private:
     engine::RectTransform* OwnRect();
     bool LoadTemplate();
     float Main(engine::Vector2 v) const { return horizontal() ? v.x : v.y; }
+    int IndexFromOffset(float offset, float contentHeight) const;
+    void SortUsedCells();
+    void ForEachUsedCell(const CellCall& call);
     // The pull report shared by drag and end of drag.
     void ReportPull(bool released);
 
+    std::vector<engine::Ref<TableViewCell>> scratch_;
+    bool visiting_ = false;
     int cellsCreated_ = 0;
     bool subscribed_ = false;
 };

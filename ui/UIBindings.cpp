@@ -103,7 +103,7 @@ void BindTableView(lua_State* L) {
         .Method("SetOffsetPercent", &TableView::SetOffsetPercent)
         .Method("CellSize", &TableView::CellSize)
         .Method("GetViewSize", &TableView::GetViewSize)
-        .Method("IndexFromOffset", &TableView::IndexFromOffset)
+        .Method("IndexFromOffset", [](const TableView& v, float offset) { return v.IndexFromOffset(offset); })
         .Method("OffsetFromIndex", &TableView::OffsetFromIndex)
         .Method("CellAtIndex", &TableView::CellAtIndex)
         .Method("GetAllUsedCells", &TableView::GetAllUsedCells)
