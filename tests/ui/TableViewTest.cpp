@@ -8,7 +8,11 @@
 #include "engine/log/Debug.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
+#include "script/Bindings.h"
+#include "script/LuaError.h"
+#include "script/LuaState.h"
 #include "tests/ui/TableViewFixture.h"
+#include "ui/UIBindings.h"
 
 namespace uitest {
 namespace {
@@ -300,6 +304,63 @@ TEST_F(TableViewTest, RandomisedOperationsKeepTheInvariants) {
         for (int i : shown) ASSERT_TRUE(i >= 0 && i < std::max(tv->numOfCell, 1)) << "step " << step;
     }
     EXPECT_LE(tv->cellsCreated(), 8);
+}
+
+// The script face: callbacks made by CellCall and SizeCall, UserData kept per cell, fields and
+// operations by their names, and the strict argument check of the callback types.
+TEST_F(TableViewTest, ScriptsFillCellsAndKeepTheirData) {
+    TableView* tv = MakeView({300, 500}, "Assets/UI/Cell.prefab", 0);
+    script::LuaState lua;
+    script::BindEngine(lua.L());
+    BindUIExpand(lua.L());
+    script::Stack<TableView*>::Push(lua.L(), tv);
+    lua_setglobal(lua.L(), "view");
+    lua.DoString(R"(
+        created, sizes, headers = {}, {}, {}
+        view.numOfCell = 20
+        view.padding = Vector2.New(5, 10)
+        view.cellCreateCall = UIExpand.TableView.CellCall(function(v, cell)
+            created[#created + 1] = cell:GetIndex()
+            if cell.UserData == nil then cell.UserData = { first = cell:GetIndex() } end
+        end)
+        view.getCellSizeCall = UIExpand.TableView.SizeCall(function(i, template)
+            sizes[#sizes + 1] = i
+            return Vector2.New(300, 90)
+        end)
+        view.headerRefreshing = UIExpand.TableView.OffsetCall(function(y, r) headers[#headers + 1] = r end)
+        view:ReloadData()
+        shown = #view:GetAllUsedCells()
+        firstData = view:CellAtIndex(0).UserData.first
+        view:SetPositionByIndex(10, 0)
+        reused = view:CellAtIndex(12).UserData.first
+    )");
+    auto global = [&](const char* name) {
+        lua_getglobal(lua.L(), name);
+        const double v = lua_tonumber(lua.L(), -1);
+        lua_pop(lua.L(), 1);
+        return v;
+    };
+    EXPECT_EQ(global("shown"), 5);  // 500 / (90 + 10)
+    EXPECT_EQ(global("firstData"), 0);
+    EXPECT_LT(global("reused"), 5) << "a reused cell keeps the data its script gave it";
+    EXPECT_FLOAT_EQ(tv->padding.y, 10);
+    EXPECT_FLOAT_EQ(tv->mCellPositions[1].y, 100);
+    lua.DoString("assert(#sizes == 21 and sizes[1] == -1)");
+    lua.DoString("assert(type(view.cellCreateCall) == 'function')");
+    try {
+        lua.DoString("UIExpand.TableView.CellCall(42)");
+        ADD_FAILURE() << "a number is no callback";
+    } catch (const script::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("function expected, got number"), std::string::npos) << e.what();
+    }
+    // A raising script callback reaches the caller and the view stays coherent.
+    lua.DoString("view.cellCreateCall = UIExpand.TableView.CellCall(function() error('bad row') end)");
+    EXPECT_THROW(tv->ReloadData(), script::LuaError);
+    EXPECT_FALSE(tv->reloading);
+    EXPECT_EQ(tv->mIndices, Shown(*tv));
+    tv->cellCreateCall = {};
+    tv->getCellSizeCall = {};
+    tv->headerRefreshing = {};
 }
 
 }  // namespace

@@ -4,3 +4,8 @@ lua_case(ui_widgets
   ARGS --editor --fail-on-error -- ui_widgets
   EXPECT "${PASSED} ui_widgets"
   FORBID "CHECK FAILED")
+# The game's buttons and listeners from script, clicked and dragged by the scripted pointer.
+lua_case(ui_buttons_ex
+  ARGS --editor --fail-on-error -- ui_buttons_ex
+  EXPECT "${PASSED} ui_buttons_ex"
+  FORBID "CHECK FAILED")
