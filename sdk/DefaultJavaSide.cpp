@@ -3,6 +3,7 @@
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/JavaBridge.h"
+#include "sdk/MobrixMobile.h"
 #include "sdk/SDKInterface.h"
 
 #include <filesystem>
@@ -73,4 +74,15 @@ void InstallDefaultJavaSide(const std::string& dataRoot) {
         engine::Application::Quit();
         return JavaValue{};
     });
+
+    // The advertising and services SDK: every call answered neutrally, nothing sent back.
+    for (const mobrix::JavaCall& c : mobrix::AllJavaCalls())
+        engine::JavaBridge::RegisterStaticMethod(c.className, c.method,
+                                                 [](const std::vector<JavaValue>&) { return JavaValue{}; });
+    engine::JavaBridge::RegisterStaticMethod(mobrix::kAdManager, "hasRewardedVideo",
+                                             [](const std::vector<JavaValue>&) { return JavaValue{false}; });
+    auto games = std::make_shared<engine::JavaObject>(mobrix::kGoogleGame);
+    games->SetMethod("loginSilently", [](const std::vector<JavaValue>&) { return JavaValue{}; });
+    engine::JavaBridge::RegisterStaticMethod(mobrix::kGoogleGame, "getInstance",
+                                             [games](const std::vector<JavaValue>&) { return JavaValue{games}; });
 }

@@ -7,7 +7,10 @@
 //   - "com.HM.Hollowmere.PermissionTool" with the static field "sCurrentActivity" and the
 //     static methods "CreateSDCardDir" (a folder of that name under `dataRoot`, created if
 //     needed, returned with a trailing "/"; "" when it cannot be made) and "RestartGame"
-//     (asks the engine to quit: a headless run has nothing to restart into).
+//     (asks the engine to quit: a headless run has nothing to restart into);
+//   - every class and method of the advertising and services SDK (mobrix::AllJavaCalls):
+//     no result, "hasRewardedVideo" false, "getInstance" an object whose "loginSilently" does
+//     nothing; nothing is ever sent back.
 // Replaces whatever the bridge held before.
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
+#include "sdk/MobrixMobile.h"
+#include "sdk/MobrixMobileManger.h"
 
 #include <nlohmann/json.hpp>
 
@@ -84,9 +86,175 @@ void SDKInterface::CustomEvent(const std::string& key, const std::string& lableK
 
 void SDKInterface::SetAnalyticsSender(AnalyticsSender sender) { Sender() = std::move(sender); }
 
+void SDKInterface::CustomEventByLuaTable(const std::string& key, const Labels* luaTable) {
+    if (!luaTable) return;
+    if (auto& sender = Sender()) sender(BlanksToUnderscores(key), luaTable);
+}
+
+void SDKInterface::StartLevel(const std::string& levelName) { MobrixMobileAndroid::_StartLevel(levelName); }
+void SDKInterface::FinishLevel(const std::string& levelName) { MobrixMobileAndroid::_FinishLevel(levelName); }
+void SDKInterface::FailLevel(const std::string& levelName) { MobrixMobileAndroid::_FailLevel(levelName); }
+
 void SDKInterface::Init() {
-    // The advertising and services SDK is initialised and its responses subscribed here once
-    // that road exists; the variants run their own part first.
+    MobrixMobileAndroid::InitializeSdk();
+    MXSDKRegisterAllEventCallBack();
+}
+
+using Wrapper = MobrixMobileAndroid;
+using Services = MobrixMobileServicesAndroid;
+
+void SDKInterface::MXSDKLoginGoogle() { Wrapper::_LoginUseGoogle(); }
+void SDKInterface::MXSDKLoginFacebook() { Wrapper::_LoginUseFacebook(); }
+void SDKInterface::MXSDKLoginApple() { MobrixMobileBase::_LoginUseAppleSign(); }
+void SDKInterface::MXSDKGameLogin() {
+    Debug::Log("AAAAA SDKInterface  MXSDKGameLogin");
+    Wrapper::_GameLogin(0);
+}
+void SDKInterface::MXSDKUserLogin(const std::string& id, int type, const std::string& name, const std::string& icon) {
+    Services::_userLogin(id, type, name, icon);
+}
+void SDKInterface::MXSDKHeartbeatCheck() { Services::_userHeartbeat(); }
+void SDKInterface::MXSDKGetUserData(const std::string& archive, int archiveVersion) {
+    Services::_userSync(archive, archiveVersion);
+}
+void SDKInterface::MXSDKUploadScore(int score, const std::string& info, const std::string& rankingid) {
+    Services::_userUploadScore(score, info, rankingid);
+}
+void SDKInterface::MXSDKGetUserRank(const std::string& rankingid) { Services::_userGetUserRank(rankingid); }
+void SDKInterface::MXSDKGetGameAnoncements(const std::string& channel, const std::string& version,
+                                           const std::string& language) {
+    Services::_getGameAnoncementsWithChannel(channel, version, language);
+}
+void SDKInterface::MXSDKGetActivitiesWithChannel(const std::string& channel, const std::string& language) {
+    Services::_getActivitiesWithChannel(channel, language);
+}
+void SDKInterface::MXSDKConfigSync(const std::string& appVer, int lastVer) { Services::_configSync(appVer, lastVer); }
+void SDKInterface::MXSDKGetAppVersion(int channel) { Services::_channelPayGetAppVersion(channel); }
+void SDKInterface::MXSDKLoadAndShowBannerAd() {
+    Wrapper::_LoadAndShowBannerAd(AdPosition::BottomCenter);
+    Wrapper::_LoadAndShowBannerAd(AdPosition::BottomCenter, AdSize::H_50);
+}
+void SDKInterface::MXSDKHideBannerAd() { Wrapper::_HideBannerAd(); }
+void SDKInterface::MXSDKShowInterstitialAd() { Wrapper::_ShowInterstitialAd(); }
+bool SDKInterface::MXSDKHasRewardedVideoAd() { return Wrapper::_HasRewardedVideo(); }
+void SDKInterface::MXSDKLoadRewardedAd() { Wrapper::_LoadRewardedVideoAd(); }
+void SDKInterface::MXSDKShowRewardedVideoAd() { Wrapper::_ShowRewardedVideoAd(); }
+void SDKInterface::MXSDKShareText(const std::string& str) { Wrapper::_ShareText(str); }
+void SDKInterface::MXSDKSetLocalNotification(int id, const std::string& title, const std::string& content,
+                                             int delayTime) {
+    Wrapper::_SetLocalNotification(id, title, content, delayTime);
+}
+void SDKInterface::MXSDKCancelLocalNotification(int id) { Wrapper::_CancelLocalNotification(id); }
+void SDKInterface::MXSDKCancelAllLocalNotification() { Wrapper::_CancelAllLocalNotification(); }
+void SDKInterface::MXSDKFeedBackSubmit(const std::string& msg, const std::string& connect,
+                                       const std::string& docInfo) {
+    Wrapper::_FeedBackSubmit(msg, connect, docInfo);
+}
+
+namespace {
+// Handlers reach the bridge that exists when the event comes, so a late reply goes to the
+// delegate installed by then.
+template <class... E, class H>
+void Subscribe(engine::Callback<E...>& event, H handler) {
+    event.Add(engine::Callback<E...>([handler](E... args) { (SDKInterface::GetInstance()->*handler)(args...); }));
+}
+} // namespace
+
+void SDKInterface::MXSDKRegisterAllEventCallBack() {
+    MobrixMobileBase::InitManager();
+    using S = SDKInterface;
+    if (auto* m = MobrixMobileManger::Instance(); m && !m->bridgeSubscribed) {
+        m->bridgeSubscribed = true;
+        Subscribe(m->MloginGameEvent, &S::MXSDKGameLoginResponseEvent);
+        Subscribe(m->MloginUseFacebookEvent, &S::MXSDKLoginFacebookResponseEvent);
+        Subscribe(m->MloginDidCompleteEvent, &S::MXSDKLoginAppleResponseEvent);
+        Subscribe(m->MloginUseGoogleEvent, &S::MXSDKLoginGoogleResponseEvent);
+        Subscribe(m->MOnAdLoadedEvent, &S::MXSDKBannerAdLoadedResponseEvent);
+        Subscribe(m->MOnAdFailedEvent, &S::MXSDKBannerAdFailedResponseEvent);
+        Subscribe(m->MOnAdClickedEvent, &S::MXSDKBannerBeClickResponseEvent);
+        Subscribe(m->MOnInterstitialLoadedEvent, &S::MXSDKInterstitialLoadedResponseEvent);
+        Subscribe(m->MOnInterstitialFailedEvent, &S::MXSDKInterstitialFailedResponseEvent);
+        Subscribe(m->MOnRewardedVideoLoadedEvent, &S::MXSDKRewardedVideoLoadedResponseEvent);
+        Subscribe(m->MOnRewardedVideoFailedEvent, &S::MXSDKRewardedVideoFailedResponseEvent);
+        Subscribe(m->MOnRewardedVideoShownEvent, &S::MXSDKRewardedVideoShowResponseEvent);
+        Subscribe(m->MOnRewardedVideoClickedEvent, &S::MXSDKRewardedVideoClickedResponseEvent);
+        Subscribe(m->MOnRewardedVideoReceivedRewardEvent, &S::MXSDKRewardedVideoReceivedRewardResponseEvent);
+        Subscribe(m->MOnRewardedVideoClosedEvent, &S::MXSDKRewardedVideoClosedResponseEvent);
+        Subscribe(m->MfeedBackSubmitEvent, &S::MXSDKFeedBackSubmitResponseEvent);
+    }
+    if (auto* s = MobrixMobileServicesManger::Instance(); s && !s->bridgeSubscribed) {
+        s->bridgeSubscribed = true;
+        Subscribe(s->UserLoginResponsesEvent, &S::MXSDKLoginResponseEvent);
+        Subscribe(s->UserHeartbeatResponsesEvent, &S::MXSDKHeartbeatCheckResponseEvent);
+        Subscribe(s->UserSyncResponsesEvent, &S::MXSDKGetUserDataResponseEvent);
+        Subscribe(s->UserUploadScoreResponsesEvent, &S::MXSDKUploadScoreResponseEvent);
+        Subscribe(s->UserGetUserRankResponsesEvent, &S::MXSDKGetUserRankResponseEvent);
+        Subscribe(s->GameAnoncementsWithChannelEvent, &S::MXSDKMXSDKGetGameAnoncementsResponseEvent);
+        Subscribe(s->GetActivitiesWithChannelkEvent, &S::MXSDKGetActivitiesWithChannelResponseEvent);
+        Subscribe(s->ConfigSyncResponsesEvent, &S::MXSDKConfigSyncResponseEvent);
+        Subscribe(s->ChannelpayGetAppVersionResponsesEvent, &S::MXSDKGetAppVersionResponseEvent);
+    }
+}
+
+void SDKInterface::Forward(FuncType type, const std::string& text) {
+    if (!sdkCallBackDelegate) return;
+    // Copied: the callback may replace or clear itself while it runs.
+    const SDKCallBack callback = sdkCallBackDelegate;
+    try {
+        callback(std::string(engine::EnumName(type)), text);
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    }
+}
+
+using F = SDKFuncType;
+void SDKInterface::MXSDKGameLoginResponseEvent(const std::string& s) { Forward(F::MXSDKGameLogin, s); }
+void SDKInterface::MXSDKLoginResponseEvent(const std::string& s) { Forward(F::MXSDKUserLogin, s); }
+void SDKInterface::MXSDKLoginFacebookResponseEvent(const std::string& s) { Forward(F::MXSDKLoginFacebook, s); }
+void SDKInterface::MXSDKLoginAppleResponseEvent(const std::string& s) { Forward(F::MXSDKLoginApple, s); }
+void SDKInterface::MXSDKLoginGoogleResponseEvent(const std::string& s) { Forward(F::MXSDKLoginGoogle, s); }
+void SDKInterface::MXSDKHeartbeatCheckResponseEvent(const std::string& s) { Forward(F::MXSDKHeartbeatCheck, s); }
+void SDKInterface::MXSDKGetUserDataResponseEvent(const std::string& s) { Forward(F::MXSDKGetUserData, s); }
+void SDKInterface::MXSDKUploadScoreResponseEvent(const std::string& s) { Forward(F::MXSDKUploadScore, s); }
+void SDKInterface::MXSDKGetUserRankResponseEvent(const std::string& s) { Forward(F::MXSDKGetUserRank, s); }
+void SDKInterface::MXSDKMXSDKGetGameAnoncementsResponseEvent(const std::string& s) {
+    Forward(F::MXSDKGetGameAnoncements, s);
+}
+void SDKInterface::MXSDKGetActivitiesWithChannelResponseEvent(const std::string& s) {
+    Forward(F::MXSDKGetActivitiesWithChannel, s);
+}
+void SDKInterface::MXSDKConfigSyncResponseEvent(const std::string& s) { Forward(F::MXSDKConfigSync, s); }
+void SDKInterface::MXSDKGetAppVersionResponseEvent(const std::string& s) { Forward(F::MXSDKGetAppVersion, s); }
+void SDKInterface::MXSDKBannerAdLoadedResponseEvent(const std::string& s, float) { Forward(F::MXSDKBannerAdLoaded, s); }
+void SDKInterface::MXSDKBannerAdFailedResponseEvent(const std::string& s, const std::string&) {
+    Forward(F::MXSDKBannerAdFailed, s);
+}
+void SDKInterface::MXSDKBannerBeClickResponseEvent(const std::string& s) { Forward(F::MXSDKBannerBeClick, s); }
+void SDKInterface::MXSDKInterstitialLoadedResponseEvent(const std::string& s) {
+    Forward(F::MXSDKInterstitialLoaded, s);
+}
+void SDKInterface::MXSDKInterstitialFailedResponseEvent(const std::string& s, const std::string&) {
+    Forward(F::MXSDKInterstitialFailed, s);
+}
+void SDKInterface::MXSDKRewardedVideoLoadedResponseEvent(const std::string& s) {
+    Forward(F::MXSDKRewardedVideoLoaded, s);
+}
+void SDKInterface::MXSDKRewardedVideoFailedResponseEvent(const std::string& s, const std::string&) {
+    Forward(F::MXSDKRewardedVideoFailed, s);
+}
+void SDKInterface::MXSDKRewardedVideoShowResponseEvent(const std::string& s) { Forward(F::MXSDKRewardedVideoShow, s); }
+void SDKInterface::MXSDKRewardedVideoClickedResponseEvent(const std::string& s) {
+    Forward(F::MXSDKRewardedVideoClicked, s);
+}
+void SDKInterface::MXSDKRewardedVideoReceivedRewardResponseEvent(const std::string& s, const std::string&, float) {
+    Forward(F::MXSDKRewardedVideoReceived, s);
+}
+void SDKInterface::MXSDKRewardedVideoClosedResponseEvent(const std::string& s) {
+    Forward(F::MXSDKRewardedVideoClosed, s);
+}
+void SDKInterface::MXSDKFeedBackSubmitResponseEvent(const std::string& s) { Forward(F::MXSDKFeedBackSubmit, s); }
+void SDKInterface::MXSDKHasRewardedVideoAdResponseEvent(const std::map<std::string, std::string>& data) {
+    Forward(F::MXSDKHasRewardedVideoAd, data.empty() ? "{\"able\": \"0\"}" : "{\"able\": \"1\"}");
 }
 
 void SDKInterface::SDKCall(const std::string&, const std::string&) {}

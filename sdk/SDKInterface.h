@@ -2,6 +2,7 @@
 // The one door between the game and the phone's platform code: the platform variant, the
 // generic string channel to the application's own Java code, a few device queries and the
 // analytics events. Main thread only.
+#include "engine/log/EnumTable.h"
 #include "engine/platform/JavaBridge.h"
 
 #include <cstdint>
@@ -12,8 +13,29 @@
 #include <string>
 #include <vector>
 
+// The event names handed to sdkCallBackDelegate, as the enumerator's name in text.
+#define SDK_FUNC_TYPE_VALUES(x)                                                                                      \
+    x(MXSDKGameLogin, ) x(MXSDKUserLogin, ) x(MXSDKLoginFacebook, ) x(MXSDKLoginApple, ) x(MXSDKLoginGoogle, )        \
+        x(MXSDKHeartbeatCheck, ) x(MXSDKGetUserData, ) x(MXSDKUploadScore, ) x(MXSDKGetUserRank, )                   \
+            x(MXSDKGetGameAnoncements, ) x(MXSDKGetActivitiesWithChannel, ) x(MXSDKConfigSync, )                     \
+                x(MXSDKGetAppVersion, ) x(MXSDKInterstitialLoaded, ) x(MXSDKInterstitialFailed, )                    \
+                    x(MXSDKBannerAdLoaded, ) x(MXSDKBannerAdFailed, ) x(MXSDKBannerBeClick, )                        \
+                        x(MXSDKRewardedVideoLoaded, ) x(MXSDKRewardedVideoFailed, ) x(MXSDKRewardedVideoShow, )      \
+                            x(MXSDKRewardedVideoClicked, ) x(MXSDKRewardedVideoReceived, )                           \
+                                x(MXSDKRewardedVideoClosed, ) x(MXSDKHasRewardedVideoAd, ) x(MXSDKFeedBackSubmit, )
+ENGINE_ENUM_DECLARE(SDKFuncType, SDK_FUNC_TYPE_VALUES);
+namespace engine {
+ENGINE_ENUM_TABLE(::SDKFuncType, SDK_FUNC_TYPE_VALUES);
+}
+
 class SDKInterface {
 public:
+    using FuncType = SDKFuncType;
+    // What the scripts install to hear the SDK's answers: (event name, JSON text).
+    using SDKCallBack = std::function<void(const std::string& funcName, const std::string& json)>;
+    // Events that arrive while it is empty are dropped without a log line.
+    SDKCallBack sdkCallBackDelegate;
+
     // Package of the application's own Java classes, for static calls.
     static constexpr const char* kJavaPackage = "com.HM.Hollowmere.";
 
@@ -45,8 +67,73 @@ public:
     // Without one, events are dropped after the log lines.
     using AnalyticsSender = std::function<void(const std::string& key, const Labels* labels)>;
     static void SetAnalyticsSender(AnalyticsSender sender);
+    // Every key and value of the table as text; null does nothing.
+    static void CustomEventByLuaTable(const std::string& key, const Labels* luaTable);
+    static void StartLevel(const std::string& levelName);
+    static void FinishLevel(const std::string& levelName);
+    static void FailLevel(const std::string& levelName);
 
+    // Initialises the SDK, then subscribes the response handlers (once per hub).
     virtual void Init();
+
+    // The SDK road: each forwards at once to the wrapper.
+    virtual void MXSDKLoginGoogle();
+    virtual void MXSDKLoginFacebook();
+    virtual void MXSDKLoginApple();
+    virtual void MXSDKGameLogin();
+    virtual void MXSDKUserLogin(const std::string& id, int type, const std::string& name, const std::string& icon);
+    virtual void MXSDKHeartbeatCheck();
+    virtual void MXSDKGetUserData(const std::string& archive, int archiveVersion);
+    virtual void MXSDKUploadScore(int score, const std::string& info, const std::string& rankingid);
+    virtual void MXSDKGetUserRank(const std::string& rankingid);
+    virtual void MXSDKGetGameAnoncements(const std::string& channel, const std::string& version,
+                                         const std::string& language);
+    virtual void MXSDKGetActivitiesWithChannel(const std::string& channel, const std::string& language);
+    virtual void MXSDKConfigSync(const std::string& appVer, int lastVer);
+    virtual void MXSDKGetAppVersion(int channel);
+    // Asks twice, with the same values: bottom centre, 50 high.
+    virtual void MXSDKLoadAndShowBannerAd();
+    virtual void MXSDKHideBannerAd();
+    virtual void MXSDKShowInterstitialAd();
+    virtual bool MXSDKHasRewardedVideoAd();
+    virtual void MXSDKLoadRewardedAd();
+    virtual void MXSDKShowRewardedVideoAd();
+    virtual void MXSDKShareText(const std::string& str);
+    virtual void MXSDKSetLocalNotification(int id, const std::string& title, const std::string& content, int delayTime);
+    virtual void MXSDKCancelLocalNotification(int id);
+    virtual void MXSDKCancelAllLocalNotification();
+    virtual void MXSDKFeedBackSubmit(const std::string& msg, const std::string& connect, const std::string& docInfo);
+    // Subscribes the handlers below to the two hubs; a hub already subscribed is left as it is.
+    virtual void MXSDKRegisterAllEventCallBack();
+
+    // Response handlers: each forwards (event name, text) to sdkCallBackDelegate.
+    void MXSDKGameLoginResponseEvent(const std::string& s);
+    void MXSDKLoginResponseEvent(const std::string& s);
+    void MXSDKLoginFacebookResponseEvent(const std::string& s);
+    void MXSDKLoginAppleResponseEvent(const std::string& s);
+    void MXSDKLoginGoogleResponseEvent(const std::string& s);
+    virtual void MXSDKHeartbeatCheckResponseEvent(const std::string& s);
+    virtual void MXSDKGetUserDataResponseEvent(const std::string& s);
+    virtual void MXSDKUploadScoreResponseEvent(const std::string& s);
+    virtual void MXSDKGetUserRankResponseEvent(const std::string& s);
+    virtual void MXSDKMXSDKGetGameAnoncementsResponseEvent(const std::string& s);
+    virtual void MXSDKGetActivitiesWithChannelResponseEvent(const std::string& s);
+    virtual void MXSDKConfigSyncResponseEvent(const std::string& s);
+    virtual void MXSDKGetAppVersionResponseEvent(const std::string& s);
+    virtual void MXSDKBannerAdLoadedResponseEvent(const std::string& s, float height);
+    virtual void MXSDKBannerAdFailedResponseEvent(const std::string& s, const std::string& second);
+    virtual void MXSDKBannerBeClickResponseEvent(const std::string& s);
+    virtual void MXSDKInterstitialLoadedResponseEvent(const std::string& s);
+    virtual void MXSDKInterstitialFailedResponseEvent(const std::string& s, const std::string& second);
+    void MXSDKRewardedVideoLoadedResponseEvent(const std::string& s);
+    void MXSDKRewardedVideoFailedResponseEvent(const std::string& s, const std::string& second);
+    void MXSDKRewardedVideoShowResponseEvent(const std::string& s);
+    void MXSDKRewardedVideoClickedResponseEvent(const std::string& s);
+    void MXSDKRewardedVideoReceivedRewardResponseEvent(const std::string& s, const std::string& second, float amount);
+    void MXSDKRewardedVideoClosedResponseEvent(const std::string& s);
+    virtual void MXSDKFeedBackSubmitResponseEvent(const std::string& s);
+    // Not subscribed: forwards {"able": "1"} when `data` has an entry, else {"able": "0"}.
+    void MXSDKHasRewardedVideoAdResponseEvent(const std::map<std::string, std::string>& data);
 
     // Generic channel: a Java method of the current activity taking one JSON string.
     virtual void SDKCall(const std::string& funcName, const std::string& json);
@@ -95,6 +182,9 @@ public:
 
     // Which variant this is: "Android", "iOS" or "PC".
     virtual const char* VariantName() const { return "PC"; }
+
+private:
+    void Forward(FuncType type, const std::string& text);
 };
 
 // Android: the generic channel reaches the current activity and the app's Java classes.

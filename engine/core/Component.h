@@ -81,6 +81,15 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+    // When the application is paused (true) or resumed (false), for running components.
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    // A message the Java side sent to this object (JavaBridge::SendMessage). A component that
+    // declares a one-string handler named `method` runs it and returns true.
+    virtual bool ReceiveMessage(const std::string& method, const std::string& text) {
+        (void)method;
+        (void)text;
+        return false;
+    }
 
     // Copies state that is not a described member after Instantiate copied the members.
     // `context` maps objects of the original tree to their copies.

@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/JavaBridge.h"
 
 namespace engine {
 
@@ -462,5 +464,46 @@ void Lifecycle::DestroyAll(bool includeTemplates) {
         s.destroyQueue.clear();
     }
 }
+
+} // namespace engine
+
+namespace engine {
+
+void Lifecycle::RunApplicationPause(bool paused) {
+    State& s = S();
+    std::vector<Ref<Component>> running;
+    for (const auto& go : s.objects) {
+        if (!Live(go.get(), go->scene_)) continue;
+        for (const auto& c : go->components_)
+            if (c->running_) running.emplace_back(c.get());
+    }
+    for (const Ref<Component>& ref : running)
+        if (Component* c = ref.get(); c && c->running_) Guarded(c, [&] { c->OnApplicationPause(paused); });
+}
+
+void Lifecycle::DeliverJavaMessages() {
+    for (const JavaBridge::Message& m : JavaBridge::TakeMessages()) {
+        GameObject* go = GameObject::Find(m.objectName);
+        if (!go) {
+            Debug::LogWarning("SendMessage: no object \"" + m.objectName + "\" for the message \"" + m.method + "\"");
+            continue;
+        }
+        std::vector<Ref<Component>> components;
+        for (const auto& c : go->components_) components.emplace_back(c.get());
+        bool handled = false;
+        for (const Ref<Component>& ref : components) {
+            Component* c = ref.get();
+            if (!c) continue;
+            Guarded(c, [&] { handled = c->ReceiveMessage(m.method, m.text) || handled; });
+        }
+        if (!handled)
+            Debug::LogWarning("SendMessage: no handler \"" + m.method + "\" on the object \"" + m.objectName + "\"");
+    }
+}
+
+namespace {
+// The platform layer raises pause changes; the object store is what reaches the components.
+const bool kPauseWired = (Application::SetPauseHandler(&Lifecycle::RunApplicationPause), true);
+} // namespace
 
 } // namespace engine

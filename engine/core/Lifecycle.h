@@ -37,6 +37,12 @@ public:
     static void RunPendingStarts();
     static void RunPhase(FramePhase phase);
     static void RunApplicationQuit();
+    // OnApplicationPause(paused) on every running component.
+    static void RunApplicationPause(bool paused);
+    // Hands the Java side's waiting messages to their objects (found as GameObject::Find does),
+    // in send order. A missing object or handler is one warning naming both; a handler that
+    // throws is logged and the next message still runs.
+    static void DeliverJavaMessages();
     // Destroys what Destroy() queued and what is due by now.
     static void RunEndOfFrame();
 

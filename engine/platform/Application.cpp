@@ -30,6 +30,8 @@ struct AppState {
     bool quitRequested = false;
     int quitExitCode = 0;
     bool isPlaying = true;
+    bool paused = false;
+    void (*pauseHandler)(bool) = nullptr;  // wiring, not a setting: Reset keeps it
 };
 
 AppState& State() {
@@ -251,6 +253,28 @@ void Application::Reset() {
     s.quitRequested = false;
     s.quitExitCode = 0;
     s.isPlaying = true;
+    s.paused = false;
+}
+
+void Application::SetPaused(bool paused) {
+    void (*handler)(bool) = nullptr;
+    {
+        std::lock_guard lock(State().mutex);
+        if (State().paused == paused) return;
+        State().paused = paused;
+        handler = State().pauseHandler;
+    }
+    if (handler) handler(paused);
+}
+
+bool Application::isPaused() {
+    std::lock_guard lock(State().mutex);
+    return State().paused;
+}
+
+void Application::SetPauseHandler(void (*handler)(bool)) {
+    std::lock_guard lock(State().mutex);
+    State().pauseHandler = handler;
 }
 
 }  // namespace engine

@@ -81,6 +81,13 @@ public:
     static int QuitExitCode();
     static void ResetQuit();
 
+    // The host pauses (true) or resumes (false) the application; a change reaches every running
+    // component as OnApplicationPause. Main thread. Setting the state it already has does nothing.
+    static void SetPaused(bool paused);
+    static bool isPaused();
+    // Who passes a change on to the components (the object store installs itself).
+    static void SetPauseHandler(void (*handler)(bool paused));
+
     // Every setting back to its default (between tests).
     static void Reset();
 };

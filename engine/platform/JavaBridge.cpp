@@ -14,6 +14,7 @@ struct JavaClassEntry {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, JavaClassEntry> classes;
+    std::vector<JavaBridge::Message> messages;
 };
 
 Registry& TheRegistry() {
@@ -124,12 +125,33 @@ JavaValue JavaBridge::CallStatic(const std::string& className, const std::string
     return fn(args);
 }
 
+void JavaBridge::SendMessage(std::string objectName, std::string method, std::string text) {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.messages.push_back(Message{std::move(objectName), std::move(method), std::move(text)});
+}
+
+std::vector<JavaBridge::Message> JavaBridge::TakeMessages() {
+    Registry& r = TheRegistry();
+    std::vector<Message> taken;
+    std::lock_guard lock(r.mutex);
+    taken.swap(r.messages);
+    return taken;
+}
+
+std::size_t JavaBridge::PendingMessageCount() {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    return r.messages.size();
+}
+
 void JavaBridge::Clear() {
     Registry& r = TheRegistry();
     std::map<std::string, JavaClassEntry> dropped;
     {
         std::lock_guard lock(r.mutex);
         dropped.swap(r.classes);
+        r.messages.clear();
     }
     // Handlers and objects are destroyed outside the lock: they may hold the bridge themselves.
 }

@@ -129,7 +129,20 @@ public:
         return JavaResultAs<T>(CallStatic(className, method, args));
     }
 
-    // Forgets every class: the state of a process with no Java side.
+    // The Java side's message to the scene object `objectName`: any thread. Messages wait under
+    // a lock and the frame driver hands them, in send order, to the components of that object
+    // at the start of the next frame (never inside the Java call that sent them).
+    static void SendMessage(std::string objectName, std::string method, std::string text);
+    struct Message {
+        std::string objectName;
+        std::string method;
+        std::string text;
+    };
+    // Everything sent so far, oldest first; the queue is empty afterwards.
+    static std::vector<Message> TakeMessages();
+    static std::size_t PendingMessageCount();
+
+    // Forgets every class and every waiting message: the state of a process with no Java side.
     static void Clear();
 };
 

@@ -160,6 +160,8 @@ void FrameDriver::RunFrame() {
 
     Lifecycle::SetInFrame(true);
     Lifecycle::SetTime(t.time);
+    // What the Java side sent since the last frame, before anything of this frame runs.
+    Guard("JavaMessages", [] { Lifecycle::DeliverJavaMessages(); });
     Lifecycle::RunPendingStarts();
 
     // Fixed steps catch fixedTime up with time; the clamp above bounds how many run.
