@@ -151,6 +151,17 @@ MobrixMobileContent MobrixMobileContent::Load() {
     return Parse(text.str());
 }
 
+namespace {
+// The editor variant raises a manager-hub event `frames` frames from now, if a hub is there then.
+template <class... A>
+void EditorRaise(int frames, engine::Callback<A...> MobrixMobileManger::*event, A... args) {
+    if (auto* hub = MobrixMobileManger::Instance())
+        hub->RunLater(frames, [event, args...] {
+            if (auto* h = MobrixMobileManger::Instance()) (h->*event).Invoke(args...);
+        });
+}
+} // namespace
+
 // Base
 
 void MobrixMobileBase::InitManager() {
@@ -266,14 +277,8 @@ void MobrixMobileAndroid::_ShowInterstitialAd() {
         return;
     }
     Debug::Log("_ShowInterstitialAd");
-    if (auto* hub = MobrixMobileManger::Instance()) {
-        hub->RunLater(1, [] {
-            if (auto* h = MobrixMobileManger::Instance()) h->MOnInterstitialShownEvent.Invoke(std::string());
-        });
-        hub->RunLater(2, [] {
-            if (auto* h = MobrixMobileManger::Instance()) h->MOnInterstitialDismissedEvent.Invoke(std::string());
-        });
-    }
+    EditorRaise(1, &MobrixMobileManger::MOnInterstitialShownEvent, std::string());
+    EditorRaise(2, &MobrixMobileManger::MOnInterstitialDismissedEvent, std::string());
 }
 
 void MobrixMobileAndroid::_LoadInterstitialAd() {
@@ -282,10 +287,7 @@ void MobrixMobileAndroid::_LoadInterstitialAd() {
         return;
     }
     Debug::Log("_LoadInterstitialAd");
-    if (auto* hub = MobrixMobileManger::Instance())
-        hub->RunLater(1, [] {
-            if (auto* h = MobrixMobileManger::Instance()) h->MOnInterstitialLoadedEvent.Invoke("_LoadInterstitialAd");
-        });
+    EditorRaise(1, &MobrixMobileManger::MOnInterstitialLoadedEvent, std::string("_LoadInterstitialAd"));
 }
 
 void MobrixMobileAndroid::_LoadRewardedVideoAd() {
@@ -294,11 +296,7 @@ void MobrixMobileAndroid::_LoadRewardedVideoAd() {
         return;
     }
     Debug::Log("_LoadRewardedVideoAd");
-    if (auto* hub = MobrixMobileManger::Instance())
-        hub->RunLater(1, [] {
-            if (auto* h = MobrixMobileManger::Instance())
-                h->MOnRewardedVideoLoadedEvent.Invoke("_LoadRewardedVideoAd");
-        });
+    EditorRaise(1, &MobrixMobileManger::MOnRewardedVideoLoadedEvent, std::string("_LoadRewardedVideoAd"));
 }
 
 void MobrixMobileAndroid::_LoadRewardedVideoAd(const std::string& adId) {
@@ -312,17 +310,10 @@ void MobrixMobileAndroid::_LoadRewardedVideoAd(const std::string& adId) {
 namespace {
 void EditorShowRewardedVideo() {
     Debug::Log("_ShowRewardedVideoAd");
-    auto* hub = MobrixMobileManger::Instance();
-    if (!hub) return;
-    hub->RunLater(1, [] {
-        if (auto* h = MobrixMobileManger::Instance()) h->MOnRewardedVideoShownEvent.Invoke(std::string());
-    });
-    hub->RunLater(2, [] {
-        auto* h = MobrixMobileManger::Instance();
-        if (!h) return;
-        h->MOnRewardedVideoReceivedRewardEvent.Invoke(std::string(), std::string(), 1.0f);
-        h->MOnRewardedVideoClosedEvent.Invoke(std::string());
-    });
+    // Reward then closed, both in the second frame: RunLater keeps the order of its calls.
+    EditorRaise(1, &MobrixMobileManger::MOnRewardedVideoShownEvent, std::string());
+    EditorRaise(2, &MobrixMobileManger::MOnRewardedVideoReceivedRewardEvent, std::string(), std::string(), 1.0f);
+    EditorRaise(2, &MobrixMobileManger::MOnRewardedVideoClosedEvent, std::string());
 }
 } // namespace
 

@@ -322,14 +322,20 @@ void Lifecycle::RunPhase(FramePhase phase) {
     if (s.iterating == 0) Compact(p, 0);
 }
 
-void Lifecycle::RunApplicationQuit() {
+// Held so that a callback may destroy others.
+std::vector<Ref<Component>> Lifecycle::LiveComponents(bool (*keep)(const Component&)) {
     State& s = S();
-    std::vector<Ref<Component>> all;
+    std::vector<Ref<Component>> out;
     for (const auto& go : s.objects) {
         if (!Live(go.get(), go->scene_)) continue;
         for (const auto& c : go->components_)
-            if (c->awoken_) all.emplace_back(c.get());
+            if (keep(*c)) out.emplace_back(c.get());
     }
+    return out;
+}
+
+void Lifecycle::RunApplicationQuit() {
+    const std::vector<Ref<Component>> all = LiveComponents([](const Component& c) { return c.hasAwoken(); });
     for (const Ref<Component>& ref : all)
         if (Component* c = ref.get()) Guarded(c, [&] { c->OnApplicationQuit(); });
 }
@@ -470,13 +476,8 @@ void Lifecycle::DestroyAll(bool includeTemplates) {
 namespace engine {
 
 void Lifecycle::RunApplicationPause(bool paused) {
-    State& s = S();
-    std::vector<Ref<Component>> running;
-    for (const auto& go : s.objects) {
-        if (!Live(go.get(), go->scene_)) continue;
-        for (const auto& c : go->components_)
-            if (c->running_) running.emplace_back(c.get());
-    }
+    const std::vector<Ref<Component>> running =
+        LiveComponents([](const Component& c) { return c.isRunning(); });
     for (const Ref<Component>& ref : running)
         if (Component* c = ref.get(); c && c->running_) Guarded(c, [&] { c->OnApplicationPause(paused); });
 }

@@ -77,6 +77,8 @@ private:
     static void DestroyGameObjectNow(GameObject* go);
     static void DestroyComponentNow(Component* c);
     static void DeleteTree(GameObject* go);
+    // Components of live objects that pass `keep`.
+    static std::vector<Ref<Component>> LiveComponents(bool (*keep)(const Component&));
 
 };
 

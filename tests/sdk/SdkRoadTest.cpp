@@ -199,12 +199,15 @@ TEST_F(SdkRoad, EveryHubMethodForwardsItsEventNameAndText) {
         JavaBridge::SendMessage(row.object, row.method, text);
         EXPECT_TRUE(heard.empty()) << "never inside the call that sent it";
         FrameDriver::RunFrame();
-        if (*row.event)
+        if (*row.event) {
             EXPECT_EQ(heard, (std::vector<std::string>{std::string(row.event) + "|" + text + "@" +
                                                        std::to_string(Time::frameCount())}));
-        else
+        } else {
             EXPECT_TRUE(heard.empty());
-        if (*row.log) EXPECT_TRUE(log->Contains(LogLevel::Info, row.log));
+        }
+        if (*row.log) {
+            EXPECT_TRUE(log->Contains(LogLevel::Info, row.log));
+        }
         EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
         ++covered;
     }
@@ -349,7 +352,7 @@ TEST_F(SdkRoad, LateRepliesFollowTheDelegateAndSurviveSceneChanges) {
 TEST_F(SdkRoad, ABurstArrivesInSendOrderAndARaisingCallbackStopsNothing) {
     SDKInterface* sdk = Android();
     std::vector<std::string> got;
-    sdk->sdkCallBackDelegate = [&](const std::string& n, const std::string& j) {
+    sdk->sdkCallBackDelegate = [&](const std::string&, const std::string& j) {
         got.push_back(j);
         if (j == "2") throw std::runtime_error("callback failed on 2");
     };
