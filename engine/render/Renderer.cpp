@@ -11,6 +11,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SortingLayer.h"
 
 namespace engine {
@@ -279,6 +280,7 @@ void RegisterRenderTypes() {
     ParticleSystemRenderer::StaticType();
     RegisterMeshKind();
     RegisterCameraTypes();
+    RegisterParticleTypes();
 }
 
 } // namespace engine

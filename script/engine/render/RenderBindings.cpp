@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "script/Binding.h"
 #include "script/engine/physics/PhysicsValues.h"
+#include "script/engine/render/ParticleBindings.h"
 #include "script/engine/EngineBinders.h"
 
 namespace script {
@@ -150,6 +151,7 @@ void BindRender(lua_State* L) {
         .StaticMethod("IDToName", [](int id) { return SortingLayer::IDToName(id); })
         .StaticMethod("IsValid", [](int id) { return SortingLayer::IsValid(id); })
         .StaticMethod("GetLayerValueFromID", [](int id) { return SortingLayer::GetLayerValueFromID(id); });
+    BindParticles(L);
 }
 
 }  // namespace script
