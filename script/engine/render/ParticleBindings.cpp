@@ -15,73 +15,55 @@
 
 namespace script {
 
-// A number is a constant curve; a table is the whole record.
-template <>
-struct Stack<engine::MinMaxCurve, void> {
-    static void Push(lua_State* L, const engine::MinMaxCurve& v) {
-        detail::PushRecord(L, engine::MinMaxCurve::StaticRecord().ToValue(&v).AsRecord());
-    }
-    static bool Read(lua_State* L, int idx, engine::MinMaxCurve& out) {
-        if (lua_type(L, idx) == LUA_TNUMBER) {
-            out = engine::MinMaxCurve(static_cast<float>(lua_tonumber(L, idx)));
-            return true;
-        }
+namespace detail {
+// Records that scripts may also give in a short form (a number for a curve, a Color for a
+// gradient): Stack<T> supplies Read (both forms), Is and kExpected; the rest is shared.
+template <class T>
+struct ShortFormStack {
+    static void Push(lua_State* L, const T& v) { PushRecord(L, T::StaticRecord().ToValue(&v).AsRecord()); }
+    static bool ReadWhole(lua_State* L, int idx, T& out) {
         engine::Value v;
-        engine::MinMaxCurve c;
-        if (!lua_istable(L, idx) || !detail::ReadRecord(L, idx, engine::MinMaxCurve::StaticRecord(), v) ||
-            !engine::MinMaxCurve::StaticRecord().FromValue(v, &c))
+        T t;
+        if (!lua_istable(L, idx) || !ReadRecord(L, idx, T::StaticRecord(), v) || !T::StaticRecord().FromValue(v, &t))
             return false;
-        out = c;
+        out = t;
         return true;
     }
-    static engine::MinMaxCurve Check(lua_State* L, int idx) {
-        engine::MinMaxCurve out;
-        if (!Read(L, idx, out)) detail::ArgTypeError(L, idx, "number or MinMaxCurve");
+    static T Check(lua_State* L, int idx) {
+        T out;
+        if (!Stack<T>::Read(L, idx, out)) ArgTypeError(L, idx, Stack<T>::kExpected);
         return out;
     }
-    static engine::MinMaxCurve Get(lua_State* L, int idx) {
-        engine::MinMaxCurve out;
-        Read(L, idx, out);
+    static T Get(lua_State* L, int idx) {
+        T out;
+        Stack<T>::Read(L, idx, out);
         return out;
+    }
+};
+}  // namespace detail
+
+template <>
+struct Stack<engine::MinMaxCurve, void> : detail::ShortFormStack<engine::MinMaxCurve> {
+    static constexpr const char* kExpected = "number or MinMaxCurve";
+    static bool Read(lua_State* L, int idx, engine::MinMaxCurve& out) {
+        if (lua_type(L, idx) != LUA_TNUMBER) return ReadWhole(L, idx, out);
+        out = engine::MinMaxCurve(static_cast<float>(lua_tonumber(L, idx)));
+        return true;
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER || lua_istable(L, idx); }
 };
 
-// A Color is a constant gradient; another table is the whole record.
 template <>
-struct Stack<engine::MinMaxGradient, void> {
-    static bool IsColor(lua_State* L, int idx) {
+struct Stack<engine::MinMaxGradient, void> : detail::ShortFormStack<engine::MinMaxGradient> {
+    static constexpr const char* kExpected = "Color or MinMaxGradient";
+    static bool Read(lua_State* L, int idx, engine::MinMaxGradient& out) {
         if (!lua_istable(L, idx)) return false;
         lua_getfield(L, idx, "r");
         const bool color = lua_type(L, -1) == LUA_TNUMBER;
         lua_pop(L, 1);
-        return color;
-    }
-    static void Push(lua_State* L, const engine::MinMaxGradient& v) {
-        detail::PushRecord(L, engine::MinMaxGradient::StaticRecord().ToValue(&v).AsRecord());
-    }
-    static bool Read(lua_State* L, int idx, engine::MinMaxGradient& out) {
-        if (IsColor(L, idx)) {
-            out = engine::MinMaxGradient(Stack<engine::Color>::Get(L, idx));
-            return true;
-        }
-        engine::Value v;
-        engine::MinMaxGradient g;
-        if (!lua_istable(L, idx) || !detail::ReadRecord(L, idx, engine::MinMaxGradient::StaticRecord(), v) ||
-            !engine::MinMaxGradient::StaticRecord().FromValue(v, &g))
-            return false;
-        out = g;
+        if (!color) return ReadWhole(L, idx, out);
+        out = engine::MinMaxGradient(Stack<engine::Color>::Get(L, idx));
         return true;
-    }
-    static engine::MinMaxGradient Check(lua_State* L, int idx) {
-        engine::MinMaxGradient out;
-        if (!Read(L, idx, out)) detail::ArgTypeError(L, idx, "Color or MinMaxGradient");
-        return out;
-    }
-    static engine::MinMaxGradient Get(lua_State* L, int idx) {
-        engine::MinMaxGradient out;
-        Read(L, idx, out);
-        return out;
     }
     static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
 };
