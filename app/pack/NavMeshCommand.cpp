@@ -41,6 +41,12 @@ std::function<int()> AddNavMeshCommand(CLI::App& app) {
             return 1;
         }
         std::string bytes = data->Serialize();
+        // Unchanged bytes keep the file and its time stamp, so builds see only real changes.
+        std::string before;
+        if (read(options->out, before) && before == bytes) {
+            std::cout << "unchanged: " << options->out << " (" << bytes.size() << " bytes)\n";
+            return 0;
+        }
         std::string tmp = options->out + ".tmp";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -51,7 +57,13 @@ std::function<int()> AddNavMeshCommand(CLI::App& app) {
                 return 1;
             }
         }
-        std::filesystem::rename(tmp, options->out);
+        std::error_code ec;
+        std::filesystem::rename(tmp, options->out, ec);
+        if (ec) {
+            std::cerr << "pennacrest-pack: " << options->out << ": cannot be written (" << ec.message() << ")\n";
+            std::filesystem::remove(tmp, ec);
+            return 1;
+        }
         std::cout << "baked " << data->layers.size() << " layer(s) in " << data->tilesX << "x" << data->tilesY
                   << " tile(s) into " << options->out << " (" << bytes.size() << " bytes)\n";
         return 0;

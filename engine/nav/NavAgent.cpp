@@ -100,6 +100,12 @@ struct NavCrowd {
             Transform* tr = o->transform();
             bool moved = tr->changeVersion() != o->version_;
             bool stale = o->meshGeneration_ != NavWorld::Current().generation;
+            // carving is a plain field: a change shows here, at the next step.
+            if (!o->carving) {
+                if (o->obstacleRef_ && !stale) t->cache()->removeObstacle(o->obstacleRef_);
+                o->obstacleRef_ = 0;
+                continue;
+            }
             if (o->obstacleRef_ && !moved && !stale) continue;
             if (o->obstacleRef_ && !stale) t->cache()->removeObstacle(o->obstacleRef_);
             o->obstacleRef_ = 0;
@@ -127,9 +133,15 @@ struct NavCrowd {
         SyncObstacles();
         if (NavTileCache* t = tiles()) t->Update();
         if (agents.empty() || !Ready(static_cast<int>(agents.size()))) return;
-        // A transform moved by code takes its agent along, snapped onto the mesh.
-        for (NavMeshAgent* a : agents)
-            if (a->crowdIndex_ >= 0 && a->transform()->changeVersion() != a->version_) a->Place(a->transform()->position());
+        // A transform moved by code takes its agent along, snapped onto the mesh; speed, radius
+        // and the other plain fields set since the last step reach the crowd here.
+        for (NavMeshAgent* a : agents) {
+            if (a->crowdIndex_ < 0) continue;
+            if (a->transform()->changeVersion() != a->version_) a->Place(a->transform()->position());
+            if (a->crowdIndex_ < 0) continue;
+            const dtCrowdAgentParams p = Params(*a);
+            crowd->updateAgentParameters(a->crowdIndex_, &p);
+        }
         crowd->update(dt, nullptr);
         for (NavMeshAgent* a : agents) {
             if (a->crowdIndex_ < 0) continue;
@@ -145,7 +157,14 @@ struct NavCrowd {
             if (a->hasPath_ && ag->targetState != DT_CROWDAGENT_TARGET_NONE) {
                 Vector3 d = a->destination_ - p;
                 d.y = 0;
-                if (d.magnitude() <= std::max(a->stoppingDistance, 0.05f)) crowd->resetMoveTarget(a->crowdIndex_);
+                if (d.magnitude() <= std::max(a->stoppingDistance, 0.05f)) {
+                    // Arrived: stop here, rather than drift on by what acceleration cannot brake.
+                    crowd->resetMoveTarget(a->crowdIndex_);
+                    dtCrowdAgent* e = crowd->getEditableAgent(a->crowdIndex_);
+                    dtVset(e->vel, 0, 0, 0);
+                    dtVset(e->dvel, 0, 0, 0);
+                    dtVset(e->nvel, 0, 0, 0);
+                }
             }
             a->version_ = tr->changeVersion();
         }
@@ -259,7 +278,7 @@ bool NavMeshAgent::Raycast(Vector3 target, NavMeshHit* hit) const {
 bool NavMeshAgent::Warp(Vector3 position) { return Place(position); }
 
 void NavMeshObstacle::OnEnable() {
-    if (!carving) return;
+    // Every running obstacle is stepped; only carving ones cut the mesh.
     auto& c = NavCrowd::Current();
     obstacleRef_ = 0;
     if (std::find(c.obstacles.begin(), c.obstacles.end(), this) == c.obstacles.end()) c.obstacles.push_back(this);

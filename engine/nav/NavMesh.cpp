@@ -1,6 +1,7 @@
 #include "engine/nav/NavMesh.h"
 
 #include <DetourCommon.h>
+#include <DetourNavMesh.h>
 
 #include <cfloat>
 #include <cmath>
@@ -103,6 +104,32 @@ bool NavMesh::CalculatePath(Vector3 src, Vector3 dst, int areaMask, NavMeshPath*
     if (path) return NavQuery(areaMask).Path(src, dst, *path);
     NavMeshPath scratch;
     return NavQuery(areaMask).Path(src, dst, scratch);
+}
+
+NavMeshTriangulation NavMesh::CalculateTriangulation() {
+    NavMeshTriangulation out;
+    NavWorld* nav = NavWorld::Find();
+    NavTileCache* tiles = nav ? nav->active() : nullptr;
+    if (!tiles) return out;
+    const dtNavMesh* mesh = tiles->mesh();
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() != DT_POLYTYPE_GROUND) continue;
+            const int first = static_cast<int>(out.vertices.size());
+            for (int k = 0; k < p.vertCount; ++k) {
+                const float* v = &tile->verts[p.verts[k] * 3];
+                out.vertices.push_back({v[0], v[1], v[2]});
+            }
+            for (int k = 1; k + 1 < p.vertCount; ++k) {
+                out.indices.insert(out.indices.end(), {first, first + k, first + k + 1});
+                out.areas.push_back(p.getArea());
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -33,6 +33,14 @@ struct NavMeshPath {
     }
 };
 
+// The active mesh as triangles: each polygon fanned from its first corner; three indices into
+// vertices per triangle, one area per triangle.
+struct NavMeshTriangulation {
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+    std::vector<int> areas;
+};
+
 class NavMesh {
 public:
     static constexpr int AllAreas = -1;
@@ -47,6 +55,8 @@ public:
     // False (no corners, PathInvalid) when an end is off the mesh; an unreachable end gives
     // true and PathPartial up to the nearest reachable point.
     static bool CalculatePath(Vector3 src, Vector3 dst, int areaMask, NavMeshPath* path);
+    // Empty while no mesh is active.
+    static NavMeshTriangulation CalculateTriangulation();
 };
 
 // The world's navigation: the one active mesh and its Detour objects.

@@ -1,7 +1,5 @@
 #include "engine/render/WorldPaint.h"
 
-#include <DetourNavMesh.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,7 +11,6 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/nav/NavTileCache.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/CanvasOrder.h"
@@ -21,36 +18,6 @@
 namespace engine {
 
 namespace {
-
-// A nav-mesh polygon seen from above, with its area.
-struct NavPolygon {
-    std::vector<Vector2> points;
-    int area = 0;
-};
-
-std::vector<NavPolygon> NavPolygons() {
-    std::vector<NavPolygon> out;
-    NavWorld* nav = NavWorld::Find();
-    NavTileCache* tiles = nav ? nav->active() : nullptr;
-    if (!tiles) return out;
-    const dtNavMesh* mesh = tiles->mesh();
-    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
-        const dtMeshTile* tile = mesh->getTile(t);
-        if (!tile || !tile->header) continue;
-        for (int i = 0; i < tile->header->polyCount; ++i) {
-            const dtPoly& p = tile->polys[i];
-            if (p.getType() != DT_POLYTYPE_GROUND) continue;
-            NavPolygon poly;
-            poly.area = p.getArea();
-            for (int k = 0; k < p.vertCount; ++k) {
-                const float* v = &tile->verts[p.verts[k] * 3];
-                poly.points.push_back({v[0], v[2]});
-            }
-            out.push_back(std::move(poly));
-        }
-    }
-    return out;
-}
 
 Color AreaColor(int area) {
     switch (area) {
@@ -136,19 +103,22 @@ void Grow(Vector2& min, Vector2& max, Vector2 p, bool& any) {
 
 bool WorldPaintExtent(Vector2& min, Vector2& max) {
     bool any = false;
-    for (const NavPolygon& poly : NavPolygons())
-        for (Vector2 v : poly.points) Grow(min, max, v, any);
+    for (Vector3 v : NavMesh::CalculateTriangulation().vertices) Grow(min, max, {v.x, v.z}, any);
     for (const Collider* c : RunningColliders())
         for (Vector2 v : Footprint(*c)) Grow(min, max, v, any);
     return any;
 }
 
 void PaintWorld(RenderImage& image, const std::function<Vector2(Vector2)>& toScreen) {
-    for (const NavPolygon& poly : NavPolygons()) {
-        std::vector<Vector2> pts;
-        for (Vector2 v : poly.points) pts.push_back(toScreen(v));
-        for (std::size_t i = 1; i + 1 < pts.size(); ++i) FillTriangle(image, pts[0], pts[i], pts[i + 1], AreaColor(poly.area));
-        for (std::size_t i = 0; i < pts.size(); ++i) image.DrawLine(pts[i], pts[(i + 1) % pts.size()], {0.0f, 0.0f, 0.0f, 0.35f});
+    const NavMeshTriangulation mesh = NavMesh::CalculateTriangulation();
+    for (std::size_t t = 0; t < mesh.areas.size(); ++t) {
+        Vector2 p[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vector3 v = mesh.vertices[static_cast<std::size_t>(mesh.indices[t * 3 + k])];
+            p[k] = toScreen({v.x, v.z});
+        }
+        FillTriangle(image, p[0], p[1], p[2], AreaColor(mesh.areas[t]));
+        for (std::size_t k = 0; k < 3; ++k) image.DrawLine(p[k], p[(k + 1) % 3], {0.0f, 0.0f, 0.0f, 0.2f});
     }
     for (const Collider* c : RunningColliders()) {
         const std::array<Vector2, 4> f = Footprint(*c);

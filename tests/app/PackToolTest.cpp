@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,6 +256,14 @@ TEST_F(PackTool, NavMeshBakesTheLevelOrReportsEveryErrorAndWritesNothing) {
     auto same = navtest::Bake(errors);
     ASSERT_TRUE(same);
     EXPECT_EQ(bytes, same->Serialize()) << "the tool and the library bake the same bytes";
+    // Baked again from the same input: the file and its time stamp stay, for the build's sake.
+    const auto stamp = fs::last_write_time(out) - std::chrono::hours(1);
+    fs::last_write_time(out, stamp);
+    Outcome again = Pack({"navmesh", (root / "level/level.obj").string(), out.string(), "--areas",
+                          (root / "level/areas.json").string()});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("unchanged"), std::string::npos) << again.out;
+    EXPECT_EQ(fs::last_write_time(out), stamp);
 
     write(root / "level/bad.obj", "v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\nwhat 1\n");
     write(root / "level/bad.json", R"({"groups": {"W*": "Stone"}, "tileSize": 3})");

@@ -5,6 +5,8 @@
 #include "core/CoreBindings.h"
 #include "core/GameHelperUtilityBindings.h"
 #include "engine/anim/AnimationTypes.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/timeline/StandardTracks.h"
 #include "resources/ResourcesBindings.h"
@@ -18,10 +20,12 @@ class ResourceHelperScriptTest : public BundleTest {
 protected:
     void WriteContent(const fs::path& content) override {
         // The demo's content holds timelines and a director, clips, a controller and an
-        // animator, a camera: the game registers their types.
+        // animator, a camera, a nav-mesh surface and wall colliders: the game registers their types.
         engine::RegisterTimelineTypes();
         engine::RegisterAnimationTypes();
         engine::RegisterRenderTypes();
+        engine::RegisterPhysicsTypes();
+        engine::RegisterNavTypes();
         const fs::path demo = fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content";
         fs::create_directories(content);
         fs::copy(demo / "Assets", content / "Assets", fs::copy_options::recursive);

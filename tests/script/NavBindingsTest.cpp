@@ -36,6 +36,9 @@ TEST_F(NavScripts, QueriesGiveTheirHitRecordsAndPathsAsExtraResults) {
     EXPECT_TRUE(Eval<bool>(lua, "ok and #path.corners == 2 and path.status == NavMeshPathStatus.PathComplete"));
     EXPECT_TRUE(Eval<bool>(lua, "partial and island.status == NavMeshPathStatus.PathPartial"));
     EXPECT_EQ(Eval<int>(lua, "NavMeshArea.Wall"), 3);
+    lua.DoString("tri = NavMesh.CalculateTriangulation()", "=t");
+    EXPECT_EQ(Eval<int>(lua, "#tri.areas"), static_cast<int>(engine::NavMesh::CalculateTriangulation().areas.size()));
+    EXPECT_TRUE(Eval<bool>(lua, "#tri.indices == 3 * #tri.areas and tri.indices[1] == 0 and math.abs(tri.vertices[1].y) < 0.5"));
 }
 
 TEST_F(NavScripts, AnAgentMadeFromAScriptWalksToItsDestination) {

@@ -10,6 +10,7 @@ local acts = {
     "Demo.Update",
     "Demo.Resources",
     "Demo.Audio",
+    "Demo.World",
     "Demo.Render",
     "Demo.Timeline",
     "Demo.Network",

@@ -28,6 +28,17 @@ struct Stack<engine::NavMeshHit> {
     }
 };
 
+// Indices stay 0-based, as they count into the vertex list of the same table.
+template <>
+struct Stack<engine::NavMeshTriangulation> {
+    static void Push(lua_State* L, const engine::NavMeshTriangulation& t) {
+        lua_createtable(L, 0, 3);
+        detail::SetField(L, "vertices", t.vertices);
+        detail::SetField(L, "indices", t.indices);
+        detail::SetField(L, "areas", t.areas);
+    }
+};
+
 namespace {
 
 using engine::NavMesh;
@@ -64,9 +75,11 @@ void BindNavigation(lua_State* L) {
                           bool found = NavMesh::SamplePosition(p, &h, maxDistance, mask);
                           return std::make_tuple(found, h);
                       })
-        .StaticMethod("CalculatePath", [](Vector3 a, Vector3 b, int mask, NavMeshPath* path) {
-            return NavMesh::CalculatePath(a, b, mask, path);
-        });
+        .StaticMethod("CalculatePath",
+                      [](Vector3 a, Vector3 b, int mask, NavMeshPath* path) {
+                          return NavMesh::CalculatePath(a, b, mask, path);
+                      })
+        .StaticMethod("CalculateTriangulation", &NavMesh::CalculateTriangulation);
     Class<engine::NavMeshData>(L, "NavMeshData");
     Class<engine::NavMeshSurface>(L, "NavMeshSurface");
     Class<engine::NavMeshObstacle>(L, "NavMeshObstacle");

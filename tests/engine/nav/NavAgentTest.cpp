@@ -110,13 +110,34 @@ TEST_F(NavAgentTest, ACarvingObstacleChangesPathsFromTheNextStepUntilItIsHidden)
     box->transform()->SetPosition({10, 0, 7});
     auto* o = box->AddComponent<NavMeshObstacle>();
     o->size = {3, 2, 10};
-    o->carving = true;
-    o->SetEnabled(false);
-    o->SetEnabled(true);
+    FrameDriver::Run(1);
+    EXPECT_EQ(corners(), 2u) << "an obstacle that does not carve leaves the mesh";
+    o->carving = true;  // set on a running obstacle, as scripts do after AddComponent
     EXPECT_EQ(corners(), 2u) << "carving starts with the next step";
     FrameDriver::Run(1);
     EXPECT_GT(corners(), 2u) << "the path goes around the obstacle";
     o->SetEnabled(false);
     FrameDriver::Run(1);
-    EXPECT_EQ(corners(), 2u);
+    EXPECT_EQ(corners(), 2u) << "hidden";
+    o->SetEnabled(true);
+    FrameDriver::Run(1);
+    EXPECT_GT(corners(), 2u) << "shown again";
+    o->carving = false;
+    FrameDriver::Run(1);
+    EXPECT_EQ(corners(), 2u) << "carving switched off";
+}
+
+TEST_F(NavAgentTest, FieldsSetAfterTheAgentJoinedReachTheCrowdAtTheNextStep) {
+    // As scripts do it: AddComponent (the agent joins with the defaults), then the fields.
+    Ref<GameObject> go = GameObject::Create("Runner");
+    go->transform()->SetPosition({2, 0, 2});
+    auto* a = go->AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(a->isOnNavMesh());
+    a->speed = 10.0f;
+    a->acceleration = 100.0f;
+    ASSERT_TRUE(a->SetDestination({2, 0, 18}));
+    FrameDriver::Run(1.0);
+    // At the default 3.5 units a second it would be near z 5.5.
+    EXPECT_GT(a->transform()->position().z, 10.0f);
+    EXPECT_LE(a->velocity().magnitude(), 10.0f + 1e-3f);
 }

@@ -288,3 +288,43 @@ TEST_F(NavMeshTest, OneActiveMeshASecondSurfaceReplacesItWithAWarning) {
     Object::DestroyImmediate(go.get());
     EXPECT_EQ(NavWorld::Current().active(), nullptr);
 }
+
+TEST_F(NavMeshTest, TheTriangulationCoversThePolygonsOfEachAreaAndNothingElse) {
+    const NavMeshTriangulation t = NavMesh::CalculateTriangulation();
+    ASSERT_EQ(t.indices.size(), t.areas.size() * 3);
+    // Raw Detour: the ground polygons' area (shoelace over x, z) per nav area.
+    float polyArea[kNavMeshAreaCount] = {};
+    const dtNavMesh* mesh = NavWorld::Current().active()->mesh();
+    int polygons = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            ++polygons;
+            float twice = 0;
+            for (int k = 0; k < poly.vertCount; ++k) {
+                const float* a = &tile->verts[poly.verts[k] * 3];
+                const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
+                twice += a[0] * b[2] - b[0] * a[2];
+            }
+            polyArea[poly.getArea()] += std::fabs(twice) * 0.5f;
+        }
+    }
+    ASSERT_GT(polygons, 0);
+    float triArea[kNavMeshAreaCount] = {};
+    for (std::size_t i = 0; i < t.areas.size(); ++i) {
+        const Vector3 a = t.vertices[t.indices[i * 3]], b = t.vertices[t.indices[i * 3 + 1]],
+                      c = t.vertices[t.indices[i * 3 + 2]];
+        triArea[t.areas[i]] += std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z)) * 0.5f;
+        const Vector3 mid = (a + b + c) / 3.0f;
+        EXPECT_FALSE(mid.x > 22 && mid.x < 26 && mid.z < 4) << "nothing in the pit";
+    }
+    for (int a = 0; a < kNavMeshAreaCount; ++a) EXPECT_NEAR(triArea[a], polyArea[a], 0.01f) << "area " << a;
+    // The floors less the agent's border, and the Wall strip between them.
+    EXPECT_GT(triArea[static_cast<int>(NavMeshArea::Walkable)], 300.0f);
+    EXPECT_GT(triArea[static_cast<int>(NavMeshArea::Wall)], 15.0f);
+    surface->gameObject()->SetActive(false);
+    EXPECT_TRUE(NavMesh::CalculateTriangulation().vertices.empty()) << "no active mesh";
+}
