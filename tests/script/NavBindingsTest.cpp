@@ -49,7 +49,7 @@ TEST_F(NavScripts, AnAgentMadeFromAScriptWalksToItsDestination) {
         agent.speed = 5
         set = agent:SetDestination(Vector3.New(6, 0, 12))
     )", "=t");
-    EXPECT_TRUE(Eval<bool>(lua, "set and agent.hasPath and agent.isOnNavMesh and #agent.path >= 2"));
+    EXPECT_TRUE(Eval<bool>(lua, "set and agent.hasPath and agent.isOnNavMesh and #agent.path.corners >= 2 and agent.path.status == NavMeshPathStatus.PathComplete"));
     engine::FrameDriver::Run(240);
     EXPECT_NEAR(Eval<double>(lua, "agent.transform.position.x"), 6.0, 0.3);
     EXPECT_NEAR(Eval<double>(lua, "agent.transform.position.z"), 12.0, 0.3);

@@ -84,7 +84,8 @@ void BindNavigation(lua_State* L) {
     Class<engine::NavMeshSurface>(L, "NavMeshSurface");
     Class<engine::NavMeshObstacle>(L, "NavMeshObstacle");
     Class<NavMeshAgent>(L, "NavMeshAgent")
-        .Property("path", [](const NavMeshAgent& a) { return a.path().corners; })
+        // A copy, as the engines give it: agent.path.corners, agent.path.status.
+        .Property("path", [](const NavMeshAgent& a) { return a.path(); })
         .Method("SetDestination", &NavMeshAgent::SetDestination)
         .Method("CalculatePath",
                 [](const NavMeshAgent& a, Vector3 target, NavMeshPath* path) { return a.CalculatePath(target, path); })
