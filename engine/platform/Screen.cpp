@@ -11,8 +11,6 @@ namespace {
 
 struct ScreenState {
     std::mutex mutex;
-    int width = 1280;
-    int height = 720;
     bool fullScreen = true;
     int refreshRate = 60;
     float dpi = 160.0f;
@@ -26,14 +24,6 @@ ScreenState& State() {
 
 }  // namespace
 
-int Screen::width() {
-    std::lock_guard lock(State().mutex);
-    return State().width;
-}
-int Screen::height() {
-    std::lock_guard lock(State().mutex);
-    return State().height;
-}
 void Screen::SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate) {
     if (width < 1 || height < 1) {
         Debug::LogWarning("Screen.SetResolution: invalid size " + std::to_string(width) + "x" + std::to_string(height));
@@ -41,8 +31,8 @@ void Screen::SetResolution(int width, int height, bool fullscreen, int preferred
     }
     std::lock_guard lock(State().mutex);
     auto& s = State();
-    s.width = width;
-    s.height = height;
+    width_ = width;
+    height_ = height;
     s.fullScreen = fullscreen;
     if (preferredRefreshRate > 0) s.refreshRate = preferredRefreshRate;
 }
@@ -73,8 +63,8 @@ void Screen::SetSleepTimeout(int timeout) {
 void Screen::Reset() {
     std::lock_guard lock(State().mutex);
     auto& s = State();
-    s.width = 1280;
-    s.height = 720;
+    width_ = 1280;
+    height_ = 720;
     s.fullScreen = true;
     s.refreshRate = 60;
     s.dpi = 160.0f;

@@ -1,6 +1,8 @@
 #pragma once
 // The (virtual) screen. Headless there is no display: the values are what the game set or
 // what the host program chose, so layout code sees a consistent screen.
+#include <atomic>
+
 namespace engine {
 
 struct SleepTimeout {
@@ -10,9 +12,10 @@ struct SleepTimeout {
 
 class Screen {
 public:
-    // Default 1280 x 720.
-    static int width();
-    static int height();
+    // Default 1280 x 720. Read without a lock: cameras read the size for every point they
+    // project.
+    static int width() noexcept { return width_.load(std::memory_order_relaxed); }
+    static int height() noexcept { return height_.load(std::memory_order_relaxed); }
     // Sizes below 1 are refused with a warning.
     static void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate = 0);
     static bool fullScreen();
@@ -26,6 +29,10 @@ public:
     static void SetSleepTimeout(int timeout);
 
     static void Reset();
+
+private:
+    static inline std::atomic<int> width_{1280};
+    static inline std::atomic<int> height_{720};
 };
 
 }  // namespace engine

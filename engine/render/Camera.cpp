@@ -90,25 +90,49 @@ void Camera::HalfExtent(float& hx, float& hy) const {
     hx = hy * aspect();
 }
 
+const Camera::ScreenCache& Camera::Refresh() const {
+    const Transform* t = transform();
+    const std::uint64_t version = t ? t->changeVersion() : 0;
+    const int w = Screen::width(), h = Screen::height();
+    ScreenCache& c = cache_;
+    // Read after the placement is brought up to date, which may itself count as a change.
+    c.epoch = Transform::changeEpoch();
+    if (c.valid && c.version == version && Current()) return c;
+    c.valid = true;
+    c.version = version;
+    c.width = w;
+    c.height = h;
+    c.fieldOfView = fieldOfView;
+    c.orthographic = orthographic;
+    c.orthographicSize = orthographicSize;
+    c.aspect = aspect_;
+    // World -> camera space: the rotation undone (a unit quaternion's conjugate), then the
+    // position; scale is ignored.
+    const Quaternion q = t ? t->rotation() : Quaternion::identity();
+    const Matrix4x4 r = Matrix4x4::Rotate(Quaternion{-q.x, -q.y, -q.z, q.w});
+    const Vector3 p = t ? t->position() : Vector3::zero();
+    const Vector3 shift = r.MultiplyVector(p);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) c.rows[row * 4 + col] = r(row, col);
+        c.rows[row * 4 + 3] = -(row == 0 ? shift.x : row == 1 ? shift.y : shift.z);
+    }
+    float hx, hy;
+    HalfExtent(hx, hy);
+    c.centreX = 0.5f * static_cast<float>(w);
+    c.centreY = 0.5f * static_cast<float>(h);
+    c.scaleX = c.centreX / hx;
+    c.scaleY = c.centreY / hy;
+    return c;
+}
+
 Matrix4x4 Camera::CameraToWorld() const {
     const Transform* t = transform();
     return t ? Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()) : Matrix4x4::identity();
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    const Transform* t = transform();
-    // Into the camera's space: undo the position, then the rotation.
-    const Vector3 local = t ? Quaternion::Inverse(t->rotation()) * (world - t->position()) : world;
-    float hx, hy;
-    HalfExtent(hx, hy);
-    const float scale = orthographic ? 1.0f : local.z;
-    if (scale == 0.0f) return {0.5f, 0.5f, 0.0f};
-    return {0.5f + 0.5f * local.x / (scale * hx), 0.5f + 0.5f * local.y / (scale * hy), local.z};
-}
-
-Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-    const Vector3 v = WorldToViewportPoint(world);
-    return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
+    const Vector3 s = WorldToScreenPoint(world);
+    return {s.x / static_cast<float>(pixelWidth()), s.y / static_cast<float>(pixelHeight()), s.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
@@ -159,6 +183,30 @@ void Camera::ViewCorners(float distance, Vector3 out[4]) const {
     out[1] = ScreenToWorldPoint({0, h, distance});
     out[2] = ScreenToWorldPoint({w, h, distance});
     out[3] = ScreenToWorldPoint({w, 0, distance});
+}
+
+bool Camera::GroundFootprint(float groundY, Vector3 out[4]) const {
+    const float w = static_cast<float>(pixelWidth()), h = static_cast<float>(pixelHeight());
+    const Vector3 corners[4] = {{0, 0, 0}, {0, h, 0}, {w, h, 0}, {w, 0, 0}};
+    const Vector3 forward = transform() ? transform()->forward() : Vector3::forward();
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const Ray ray = ScreenPointToRay(corners[i]);
+        // Distance along the ray to the far plane, whose depth is measured along forward.
+        const float along = Vector3::Dot(ray.direction, forward);
+        const float farT = along > 1e-6f ? (farClipPlane - nearClipPlane) / along : farClipPlane;
+        float t = farT;
+        if (ray.direction.y < -1e-6f) {
+            const float hit = (groundY - ray.origin.y) / ray.direction.y;
+            if (hit >= 0.0f && hit <= farT) {
+                t = hit;
+                any = true;
+            }
+        }
+        out[i] = ray.GetPoint(t);
+        out[i].y = groundY;
+    }
+    return any;
 }
 
 void RegisterCameraTypes() {

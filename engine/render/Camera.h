@@ -3,13 +3,17 @@
 // bottom-left of the Screen, with z the depth in world units along the camera's forward axis.
 // The camera's space is its transform's position and rotation (scale is ignored), looking
 // along +z; the aspect follows the Screen unless set.
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 #include "engine/physics/Ray.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 
@@ -42,7 +46,18 @@ class Camera : public Behaviour {
     int pixelWidth() const;
     int pixelHeight() const;
 
-    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // Inlined into the caller's loop: a call would pass the result through memory.
+    [[gnu::always_inline]] Vector3 WorldToScreenPoint(const Vector3& world) const {
+        const ScreenCache& c = Current() ? cache_ : Refresh();
+        const float* m = c.rows;
+        const Vector3 local{m[0] * world.x + m[1] * world.y + m[2] * world.z + m[3],
+                            m[4] * world.x + m[5] * world.y + m[6] * world.z + m[7],
+                            m[8] * world.x + m[9] * world.y + m[10] * world.z + m[11]};
+        const float depth = orthographic ? 1.0f : local.z;
+        if (depth == 0.0f) return {c.centreX, c.centreY, 0.0f};
+        const float inv = 1.0f / depth;
+        return {c.centreX + c.scaleX * local.x * inv, c.centreY + c.scaleY * local.y * inv, local.z};
+    }
     // z is the depth in front of the camera.
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
     // From the near plane through the pixel (parallel to the view when orthographic).
@@ -59,6 +74,11 @@ class Camera : public Behaviour {
     // The world corners of the view's cross-section at `distance` (bottom-left, top-left,
     // top-right, bottom-right), for pictures of what the camera sees.
     void ViewCorners(float distance, Vector3 out[4]) const;
+    // Where the view meets the ground plane y = groundY, as a quadrilateral (the rays of the
+    // screen's corners, bottom-left, top-left, top-right, bottom-right). A corner ray that
+    // meets the ground only past the far plane, or never, ends below its far-plane point.
+    // False when no corner ray meets the ground in front of the camera.
+    bool GroundFootprint(float groundY, Vector3 out[4]) const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -66,8 +86,32 @@ class Camera : public Behaviour {
 private:
     // Half the view's extent at depth 1 (perspective) or in world units (orthographic).
     void HalfExtent(float& hx, float& hy) const;
+    // What projecting a point needs, kept while the camera, its placement and the screen
+    // stay as they were: projections come by the thousand a frame.
+    struct ScreenCache {
+        bool valid = false;
+        std::uint64_t epoch = 0;  // Transform::changeEpoch() when last checked
+        std::uint64_t version = 0;
+        int width = 0, height = 0;
+        float fieldOfView = 0, orthographicSize = 0, aspect = 0;
+        bool orthographic = false;
+        float rows[12] = {};  // world -> camera space, 3 rows of 4
+        float centreX = 0, centreY = 0, scaleX = 0, scaleY = 0;
+    };
+    // Whether the cache holds for the camera as it is now; no transform anywhere has changed
+    // since it was checked, which is the common case inside a frame's batch of projections.
+    bool Current() const noexcept {
+        const ScreenCache& c = cache_;
+        // Floats compared as bits: cheaper, and a NaN setting does not refresh every call.
+        auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+        return c.valid && c.epoch == Transform::changeEpoch() && c.width == Screen::width() &&
+               c.height == Screen::height() && same(c.fieldOfView, fieldOfView) && c.orthographic == orthographic &&
+               same(c.orthographicSize, orthographicSize) && same(c.aspect, aspect_);
+    }
+    const ScreenCache& Refresh() const;
     Matrix4x4 CameraToWorld() const;
     float aspect_ = 0.0f;
+    mutable ScreenCache cache_;
 };
 
 // Registers Camera and hands the interface layer the camera conversions canvases need.

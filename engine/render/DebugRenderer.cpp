@@ -14,6 +14,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/PixelFont.h"
 #include "engine/render/WorldPaint.h"
 #include "engine/ui/Canvas.h"
@@ -59,6 +62,60 @@ Color LayerColor(int layer) {
     float h = 0.13f + 0.618034f * static_cast<float>(layer);
     h -= std::floor(h);
     return Color::HSVToRGB(h, 0.6f, 0.95f);
+}
+
+// ----- the top view's strokes -----
+
+// A world-space segment of the top view: mesh edges, line renderers, debug shapes.
+struct Stroke {
+    enum Kind { Mesh, Line, Debug } kind;
+    Vector3 from, to;
+    Color color;
+};
+
+void MeshStrokes(const engine::Mesh& mesh, const Matrix4x4& m, std::vector<Stroke>& out, Color color) {
+    const std::vector<Vector3>& v = mesh.vertices();
+    const std::vector<int>& tri = mesh.triangles();
+    for (std::size_t i = 0; i + 2 < tri.size(); i += 3)
+        for (std::size_t e = 0; e < 3; ++e) {
+            const auto a = static_cast<std::size_t>(tri[i + e]);
+            const auto b = static_cast<std::size_t>(tri[i + (e + 1) % 3]);
+            if (a < v.size() && b < v.size()) out.push_back({Stroke::Mesh, m.MultiplyPoint3x4(v[a]), m.MultiplyPoint3x4(v[b]), color});
+        }
+}
+
+void CollectStrokes(GameObject* go, std::vector<Stroke>& out) {
+    if (!go || !go->activeInHierarchy() || go->GetComponent<Canvas>()) return;
+    const Color meshColor{0.55f, 0.65f, 0.8f, 0.6f};
+    if (const auto* r = go->GetComponent<MeshRenderer>(); r && r->enabled())
+        if (const auto* f = go->GetComponent<MeshFilter>(); f && f->sharedMesh())
+            MeshStrokes(*f->sharedMesh(), go->transform()->localToWorldMatrix(), out, meshColor);
+    if (const auto* r = go->GetComponent<SkinnedMeshRenderer>(); r && r->enabled()) {
+        // The current pose, as BakeMesh gives it in the renderer's unscaled space.
+        engine::Mesh baked;
+        if (r->BakeMesh(&baked)) {
+            const Transform* t = go->transform();
+            MeshStrokes(baked, Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one()), out, meshColor);
+        }
+    }
+    if (const auto* l = go->GetComponent<LineRenderer>(); l && l->enabled()) {
+        const std::vector<Vector3> p = l->WorldPositions();
+        const std::size_t n = p.size();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const float f = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            out.push_back({Stroke::Line, p[i], p[i + 1], Color::Lerp(l->startColor, l->endColor, f)});
+        }
+        if (l->loop && n > 2) out.push_back({Stroke::Line, p[n - 1], p[0], l->endColor});
+    }
+    Transform* t = go->transform();
+    for (int i = 0, n = t->childCount(); i < n; ++i) CollectStrokes(t->GetChild(i)->gameObject(), out);
+}
+
+std::vector<Stroke> CollectStrokes() {
+    std::vector<Stroke> out;
+    for (GameObject* go : LoadedSceneRoots()) CollectStrokes(go, out);
+    for (const DebugSegment& d : DebugDraw::Segments()) out.push_back({Stroke::Debug, d.from, d.to, d.color});
+    return out;
 }
 
 // ----- canvases -----
@@ -347,13 +404,20 @@ void DebugRenderer::PaintCanvases(RenderImage& image) {
 
 void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& settings) {
     const std::vector<Marker> markers = CollectMarkers();
-    if (markers.empty() || image.empty()) return;
-    float minX = markers[0].world.x, maxX = minX, minZ = markers[0].world.y, maxZ = minZ;
-    for (const Marker& m : markers) {
-        minX = std::min(minX, m.world.x);
-        maxX = std::max(maxX, m.world.x);
-        minZ = std::min(minZ, m.world.y);
-        maxZ = std::max(maxZ, m.world.y);
+    const std::vector<Stroke> strokes = CollectStrokes();
+    if ((markers.empty() && strokes.empty()) || image.empty()) return;
+    // The view holds every marker and stroke; the camera's footprint may reach past it.
+    float minX = INFINITY, maxX = -INFINITY, minZ = INFINITY, maxZ = -INFINITY;
+    auto grow = [&](Vector2 p) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.y);
+        maxZ = std::max(maxZ, p.y);
+    };
+    for (const Marker& m : markers) grow(m.world);
+    for (const Stroke& st : strokes) {
+        grow({st.from.x, st.from.z});
+        grow({st.to.x, st.to.z});
     }
     // The nav mesh and the colliders are part of the view.
     Vector2 worldMin, worldMax;
@@ -371,9 +435,13 @@ void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& 
     const float scale = std::min(w * 0.8f / spanX, h * 0.8f / spanZ);
     const Vector2 centre{(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f};
     auto toScreen = [&](Vector2 p) { return Vector2{w * 0.5f + (p.x - centre.x) * scale, bandCentreY + (p.y - centre.y) * scale}; };
+    auto above = [&](const Vector3& p) { return toScreen({p.x, p.z}); };
 
     PaintWorld(image, toScreen);
 
+    // Meshes first, under everything that moves.
+    for (const Stroke& st : strokes)
+        if (st.kind == Stroke::Mesh) image.DrawLine(above(st.from), above(st.to), st.color);
     if (settings.drawHierarchyLines) {
         const Color line{1.0f, 1.0f, 1.0f, 0.25f};
         for (const Marker& m : markers)
@@ -385,6 +453,20 @@ void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& 
     for (const Marker& m : markers) {
         const Vector2 s = toScreen(m.world);
         image.FillRect(s.x - half, s.y - half, s.x + half, s.y + half, LayerColor(m.layer));
+    }
+    // Lines and this frame's debug shapes over the markers they point at.
+    for (const Stroke& st : strokes)
+        if (st.kind != Stroke::Mesh) image.DrawLine(above(st.from), above(st.to), st.color);
+    if (settings.drawCameraFootprint) {
+        if (const Camera* cam = Camera::main()) {
+            Vector3 ground[4];
+            if (cam->GroundFootprint(0.0f, ground)) {
+                const Color edge{1.0f, 0.85f, 0.3f, 0.9f};
+                for (int i = 0; i < 4; ++i) image.DrawLine(above(ground[i]), above(ground[(i + 1) % 4]), edge);
+                const Vector2 eye = above(cam->transform()->position());
+                for (int i = 0; i < 4; ++i) image.DrawLine(eye, above(ground[i]), Color{1.0f, 0.85f, 0.3f, 0.3f});
+            }
+        }
     }
     if (settings.maxLabels <= 0 || markers.size() > static_cast<std::size_t>(settings.maxLabels)) return;
     // Names to the right of their markers; objects on one spot list their names downwards.

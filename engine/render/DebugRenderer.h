@@ -10,7 +10,11 @@
 //     bounds (at least one unit each way) centred, scaled uniformly to fill 80% of the picture
 //     (of its upper viewBand part); while there are few markers (maxLabels), each is labelled
 //     with the object's name. Under the markers: the active nav mesh filled by area, the
-//     colliders' footprints and the agents on the mesh (engine/render/WorldPaint.h);
+//     colliders' footprints and the agents on the mesh (engine/render/WorldPaint.h), and the
+//     edges of every shown mesh (MeshFilter with an enabled MeshRenderer; a
+//     SkinnedMeshRenderer's current pose) seen from above; over them, line renderers' lines
+//     and this frame's DebugDraw shapes (all of which the view also fits), then the main
+//     camera's footprint on the ground (y = 0) with lines to the camera;
 //  3. the screen canvases (root canvases not in world space, plus nested canvases that
 //     override sorting), in order of renderOrder (ties keep hierarchy order), each drawn
 //     parents before children in sibling order, from the RectTransforms' world corners, which
@@ -37,6 +41,7 @@ struct DebugRenderSettings {
     bool drawObjects = true;
     bool drawHierarchyLines = true;
     bool drawCanvases = true;
+    bool drawCameraFootprint = true;
     // Side of an object's marker in pixels; 0 picks one from the picture size.
     int markerSize = 0;
     // Markers carry their object's name while there are at most this many (0: never).

@@ -4,27 +4,38 @@
 
 namespace engine {
 
+const MaterialPropertyBlock::Entry* MaterialPropertyBlock::FindOverflow(int id) const {
+    for (const Entry& e : *overflow_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+MaterialPropertyBlock::Entry* MaterialPropertyBlock::Append(int id) {
+    if (count_ < kInline) {
+        Entry& e = inline_[count_++];
+        e.id = id;
+        return &e;
+    }
+    if (!overflow_) overflow_ = std::make_unique<std::vector<Entry>>();
+    overflow_->push_back({id, Kind::Float, {0, 0, 0, 0}});
+    return &overflow_->back();
+}
+
 float MaterialPropertyBlock::GetFloat(int id) const {
-    auto it = values_.find(id);
-    if (it == values_.end()) return 0.0f;
-    if (const float* f = std::get_if<float>(&it->second)) return *f;
-    return 0.0f;
+    const Entry* e = Find(id);
+    return e && e->kind == Kind::Float ? e->v[0] : 0.0f;
 }
 
 Vector4 MaterialPropertyBlock::GetVector(int id) const {
-    auto it = values_.find(id);
-    if (it == values_.end()) return {};
-    if (const Vector4* v = std::get_if<Vector4>(&it->second)) return *v;
-    if (const Color* c = std::get_if<Color>(&it->second)) return {c->r, c->g, c->b, c->a};
-    return {};
+    const Entry* e = Find(id);
+    if (!e || e->kind == Kind::Float) return {};
+    return {e->v[0], e->v[1], e->v[2], e->v[3]};
 }
 
 Color MaterialPropertyBlock::GetColor(int id) const {
-    auto it = values_.find(id);
-    if (it == values_.end()) return {0, 0, 0, 0};
-    if (const Color* c = std::get_if<Color>(&it->second)) return *c;
-    if (const Vector4* v = std::get_if<Vector4>(&it->second)) return {v->x, v->y, v->z, v->w};
-    return {0, 0, 0, 0};
+    const Entry* e = Find(id);
+    if (!e || e->kind == Kind::Float) return {0, 0, 0, 0};
+    return {e->v[0], e->v[1], e->v[2], e->v[3]};
 }
 
 void MaterialPropertyBlock::SetFloat(const std::string& name, float v) { SetFloat(Shader::PropertyToID(name), v); }

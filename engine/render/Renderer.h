@@ -59,7 +59,10 @@ class Renderer : public Component {
     void SetReceiveShadows(bool v) { receiveShadows_ = v; }
 
     void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
-    void SetPropertyBlock(const MaterialPropertyBlock* block) { block_ = block ? *block : MaterialPropertyBlock{}; }
+    void SetPropertyBlock(const MaterialPropertyBlock* block) {
+        if (block) block_ = *block;
+        else block_.Clear();
+    }
     bool HasPropertyBlock() const { return !block_.isEmpty(); }
 
     // Enabled and its object active in the hierarchy.

@@ -2,6 +2,7 @@
 // layers. Described members (materials, sortingOrder, vertices, ...) are properties already;
 // this names the classes and adds the methods and enumerations.
 #include <stdexcept>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/assets/CreatedAssets.h"
 #include "engine/assets/Shader.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RectTransformUtility.h"
@@ -144,6 +146,24 @@ void BindRender(lua_State* L) {
         .StaticMethod("RectangleContainsScreenPoint", [](RectTransform* rt, Vector2 s, Camera* c) {
             return RectTransformUtility::RectangleContainsScreenPoint(rt, s, c);
         });
+
+    // This frame's debug shapes; colours default to white, circles lie on the ground.
+    using engine::DebugDraw;
+    using OptColor = std::optional<Color>;
+    Class<DebugDraw>(L, "DebugDraw")
+        .StaticMethod("Line", [](Vector3 a, Vector3 b, OptColor c) { DebugDraw::Line(a, b, c.value_or(Color::white())); })
+        .StaticMethod("WireBox",
+                      [](Vector3 centre, Vector3 size, OptColor c, std::optional<engine::Quaternion> rotation) {
+                          DebugDraw::WireBox(centre, size, c.value_or(Color::white()),
+                                             rotation.value_or(engine::Quaternion::identity()));
+                      })
+        .StaticMethod("Circle",
+                      [](Vector3 centre, float radius, OptColor c, std::optional<Vector3> normal, std::optional<int> segments) {
+                          DebugDraw::Circle(centre, radius, c.value_or(Color::white()), normal.value_or(Vector3::up()),
+                                            segments.value_or(32));
+                      })
+        .StaticProperty("segmentCount", [] { return static_cast<int>(DebugDraw::Segments().size()); })
+        .StaticMethod("Clear", [] { DebugDraw::Clear(); });
 
     using engine::SortingLayer;
     Class<SortingLayer>(L, "SortingLayer")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ TEST_F(CameraTest, DefaultsAndAspectFollowTheScreenUntilSet) {
 Vector3 ThroughMatrices(const Camera& c, const Vector3& world) {
     const Vector3 view = c.worldToCameraMatrix().MultiplyPoint3x4(world);
     const Vector4 clip = c.projectionMatrix() * Vector4{view.x, view.y, view.z, 1.0f};
-    return {(clip.x / clip.w + 1.0f) * 0.5f * 800.0f, (clip.y / clip.w + 1.0f) * 0.5f * 600.0f, -view.z};
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return {(clip.x / clip.w + 1.0f) * 0.5f * w, (clip.y / clip.w + 1.0f) * 0.5f * h, -view.z};
 }
 
 struct View {
@@ -153,6 +155,70 @@ TEST_F(CameraTest, ScreenCornersAndCentreLandWhereTheFieldOfViewSays) {
     c->orthographicSize = 3.0f;
     ExpectNear(c->WorldToScreenPoint({4, 3, 50}), {400 + 4 * 100, 600, 50}, 1e-3f, "orthographic");
     EXPECT_NEAR(c->UnitsPerPixel(100.0f), 0.01f, 1e-6f) << "orthographic pixels do not grow with distance";
+}
+
+// Projections are cached: every change that moves the picture must show at once.
+TEST_F(CameraTest, EveryChangeOfCameraPlacementOrScreenShowsInTheNextProjection) {
+    Ref<GameObject> rig = GameObject::Create("Rig");
+    Camera* c = MakeCamera("Cam");
+    c->transform()->SetParent(rig->transform());
+    const Vector3 p{1, 2, 10};
+    auto fresh = [&] {
+        // What the matrices say for the camera as it is now.
+        return ThroughMatrices(*c, p);
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"own position", [&] { c->transform()->SetLocalPosition({0, 1, 0}); }},
+        {"own rotation", [&] { c->transform()->SetLocalRotation(Quaternion::Euler(0, 10, 0)); }},
+        {"parent moves", [&] { rig->transform()->SetPosition({-2, 0, 0}); }},
+        {"parent turns", [&] { rig->transform()->SetRotation(Quaternion::Euler(5, 0, 0)); }},
+        {"field of view", [&] { c->fieldOfView = 40.0f; }},
+        {"aspect set", [&] { c->SetAspect(1.0f); }},
+        {"aspect reset", [&] { c->ResetAspect(); }},
+        {"screen size", [&] { Screen::SetResolution(800, 600, false); }},
+        {"orthographic", [&] { c->orthographic = true; }},
+        {"orthographic size", [&] { c->orthographicSize = 2.0f; }},
+    };
+    Vector3 before = c->WorldToScreenPoint(p);
+    for (const Step& step : steps) {
+        step.apply();
+        const Vector3 now = c->WorldToScreenPoint(p);
+        EXPECT_FALSE(std::fabs(now.x - before.x) < 1e-4f && std::fabs(now.y - before.y) < 1e-4f &&
+                     std::fabs(now.z - before.z) < 1e-4f)
+            << step.change << ": the point did not move";
+        ExpectNear(now, fresh(), 0.05f, step.change);
+        before = now;
+        if (std::string(step.change) == "aspect set") Screen::SetResolution(640, 640, false);
+    }
+}
+
+TEST_F(CameraTest, TheGroundFootprintIsWhereTheCornerRaysMeetTheGround) {
+    Camera* c = MakeCamera("Cam");
+    c->fieldOfView = 90.0f;
+    c->transform()->SetPositionAndRotation({0, 10, 0}, Quaternion::Euler(90, 0, 0));
+    Vector3 g[4];
+    ASSERT_TRUE(c->GroundFootprint(0.0f, g));
+    const float hx = 10.0f * 800.0f / 600.0f;
+    // Looking down, the screen's top is +z.
+    ExpectNear(g[0], {-hx, 0, -10}, 1e-3f, "bottom left");
+    ExpectNear(g[1], {-hx, 0, 10}, 1e-3f, "top left");
+    ExpectNear(g[2], {hx, 0, 10}, 1e-3f, "top right");
+    ExpectNear(g[3], {hx, 0, -10}, 1e-3f, "bottom right");
+
+    // Level: the lower corners meet the ground, the upper ones stop below the far plane.
+    c->farClipPlane = 100.0f;
+    c->transform()->SetRotation(Quaternion::identity());
+    ASSERT_TRUE(c->GroundFootprint(0.0f, g));
+    EXPECT_NEAR(g[0].z, 10.0f, 1e-3f);
+    EXPECT_NEAR(g[1].z, 100.0f, 1e-2f);
+    EXPECT_EQ(g[1].y, 0.0f);
+    // A camera looking up sees no ground.
+    c->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));
+    EXPECT_FALSE(c->GroundFootprint(0.0f, g));
 }
 
 // ----- canvases seen through a camera -----

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
@@ -17,6 +19,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/DebugRenderer.h"
 #include "engine/render/RenderImage.h"
 #include "engine/time/FrameDriver.h"
@@ -485,6 +491,81 @@ TEST_F(DebugRendererTest, FarOffThingsDoNotBreakThePicture) {
     // The huge rectangle covers the whole picture, half blue over the background.
     EXPECT_EQ(At(img, 0, 0), (Rgba{5, 10, 143, 255}));
     EXPECT_EQ(At(img, 63, 47), (Rgba{5, 10, 143, 255}));
+}
+
+// Two corner markers fix the view: x, z = 0 at pixel 10 and 10 at pixel 90.
+class TopViewTest : public DebugRendererTest {
+protected:
+    void SetUp() override {
+        DebugRendererTest::SetUp();
+        RegisterRenderTypes();
+        Screen::SetResolution(100, 100, true);
+        settings.drawObjects = true;
+        settings.drawHierarchyLines = false;
+        settings.markerSize = 2;
+        settings.maxLabels = 0;
+        GameObject::Create("Low");
+        GameObject::Create("High")->transform()->SetPosition({10, 0, 10});
+    }
+};
+
+TEST_F(TopViewTest, MeshesLinesAndThisFramesDebugShapesShowFromAbove) {
+    Ref<GameObject> quad = GameObject::Create("Quad");
+    auto mesh = std::make_unique<Mesh>();
+    std::string error;
+    ASSERT_TRUE(mesh->SetVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}, &error)) << error;
+    ASSERT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}, &error)) << error;
+    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh.get());
+    auto* shown = quad->AddComponent<MeshRenderer>();
+    Ref<GameObject> path = GameObject::Create("Path");
+    auto* line = path->AddComponent<LineRenderer>();
+    line->SetPositionCount(2);
+    line->SetPosition(0, {0, 0, 2.5f});
+    line->SetPosition(1, {10, 0, 2.5f});
+    line->startColor = line->endColor = Color::red();
+    DebugDraw::Line({0, 3, 7.5f}, {10, 3, 7.5f}, Color::green());
+
+    DecodedImage img = Snapshot();
+    const Rgba bg = Of(kBackground);
+    EXPECT_NE(At(img, 50, 10), bg) << "the quad's near edge";
+    EXPECT_NE(At(img, 50, 50), bg) << "its diagonal";
+    EXPECT_EQ(At(img, 70, 40), bg) << "edges only, not the inside";
+    EXPECT_EQ(At(img, 50, 30), (Rgba{255, 0, 0, 255})) << "the line renderer";
+    EXPECT_EQ(At(img, 50, 70), (Rgba{0, 255, 0, 255})) << "the debug line, seen from above";
+
+    FrameDriver::RunFrame();
+    shown->SetEnabled(false);
+    img = Snapshot();
+    EXPECT_EQ(At(img, 50, 70), bg) << "debug shapes last one frame";
+    EXPECT_EQ(At(img, 50, 10), bg) << "a disabled renderer's mesh is not shown";
+    EXPECT_EQ(At(img, 50, 30), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(TopViewTest, TheMainCamerasFootprintLiesOnTheGround) {
+    Ref<GameObject> eye = GameObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    auto* cam = eye->AddComponent<Camera>();
+    // Straight down from 20 units: a half-view of 4 units, corners (1, 1) to (9, 9).
+    cam->fieldOfView = 2.0f * std::atan(0.2f) * Mathf::Rad2Deg;
+    eye->transform()->SetPositionAndRotation({5, 20, 5}, Quaternion::Euler(90, 0, 0));
+    DecodedImage img = Snapshot();
+    const Rgba bg = Of(kBackground);
+    // On each edge (give or take the pixel the line rounds to).
+    auto near = [&](int x, int y, bool alongX) {
+        for (int d = -1; d <= 1; ++d)
+            if (At(img, alongX ? x : x + d, alongX ? y + d : y) != bg) return true;
+        return false;
+    };
+    EXPECT_TRUE(near(50, 18, true));
+    EXPECT_TRUE(near(50, 82, true));
+    EXPECT_TRUE(near(18, 40, false));
+    EXPECT_TRUE(near(82, 60, false));
+    EXPECT_EQ(At(img, 50, 14), bg);
+    EXPECT_EQ(At(img, 40, 30), bg);
+    settings.drawCameraFootprint = false;
+    img = Snapshot();
+    EXPECT_FALSE(near(50, 18, true));
+    EXPECT_FALSE(near(82, 60, false));
 }
 
 TEST(RenderImage, UnwritablePathIsAnError) {

@@ -389,3 +389,36 @@ TEST_F(RenderData, ShadersIdsGlobalsAndPropertyBlocks) {
     EXPECT_EQ(m.mainTextureOffset(), (Vector2{0.5f, 0.25f}));
     EXPECT_EQ(m.shaderObject(), Shader::Find("UI/Default"));
 }
+
+namespace {
+
+// Blocks keep their first values inline and the rest on the heap: nothing may be lost or
+// shared between copies on either side of that line.
+TEST(PropertyBlock, EveryValueSurvivesCopiesPastTheInlineOnes) {
+    MaterialPropertyBlock block;
+    for (int id = 1; id <= 9; ++id) block.SetVector(id, Vector4{float(id), 0, 0, 1});
+    block.SetFloat(3, 0.5f);  // an inline one changes kind
+    block.SetColor(8, Color{0, 1, 0, 1});  // a heap one too
+    MaterialPropertyBlock copy = block;
+    block.SetVector(9, Vector4{});
+    for (int id = 1; id <= 9; ++id) {
+        EXPECT_TRUE(copy.Has(id)) << id;
+        if (id == 3) EXPECT_EQ(copy.GetFloat(id), 0.5f);
+        else if (id == 8) EXPECT_EQ(copy.GetColor(id), (Color{0, 1, 0, 1}));
+        else EXPECT_EQ(copy.GetVector(id), (Vector4{float(id), 0, 0, 1})) << id;
+    }
+    EXPECT_EQ(copy.GetVector(3), Vector4{}) << "a float is not a vector";
+    EXPECT_FALSE(copy.Has(10));
+    EXPECT_EQ(block.GetVector(9), Vector4{}) << "the copy was deep";
+    MaterialPropertyBlock small;
+    small.SetFloat(1, 2.0f);
+    copy = small;
+    EXPECT_FALSE(copy.Has(9)) << "assigning a smaller block drops the heap values";
+    EXPECT_EQ(copy.GetFloat(1), 2.0f);
+    copy.Clear();
+    EXPECT_TRUE(copy.isEmpty());
+    MaterialPropertyBlock moved = std::move(block);
+    EXPECT_EQ(moved.GetVector(7), (Vector4{7, 0, 0, 1}));
+}
+
+} // namespace

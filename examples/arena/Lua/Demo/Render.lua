@@ -63,6 +63,32 @@ local function describe(animator)
     return line
 end
 
+-- Left for the picture: a hexagonal pad under the Sentinel (a mesh, seen from above) and a
+-- ring around it redrawn every frame through DebugDraw (debug shapes last one frame).
+local function leavePad(report, sentinel)
+    local centre = sentinel.transform.position
+    local vertices, triangles = { Vector3.New(centre.x, 0, centre.z) }, {}
+    for i = 0, 5 do
+        local a = i * math.pi / 3
+        vertices[#vertices + 1] = Vector3.New(centre.x + 3 * math.cos(a), 0, centre.z + 3 * math.sin(a))
+        local n = i + 1
+        triangles[#triangles + 1], triangles[#triangles + 2], triangles[#triangles + 3] = 0, n, n % 6 + 1
+    end
+    local mesh = Mesh.New()
+    mesh.name = "SentinelPad"
+    mesh.vertices = vertices
+    mesh.triangles = triangles
+    local pad = GameObject.New("SentinelPad")
+    pad:AddComponent(MeshFilter).sharedMesh = mesh
+    pad:AddComponent(MeshRenderer)
+    local ring = Color.New(1, 0.8, 0.2, 1)
+    GameManager.GetInstance():AddUpdateDelegate(function()
+        DebugDraw.Circle(sentinel.transform.position, 1.5, ring, nil, 24)
+    end)
+    report("pad mesh %s: %d vertices, %d triangles; a DebugDraw ring of 24 chords each frame",
+        mesh.name, mesh.vertexCount, #mesh.triangles / 3)
+end
+
 function Render.Run(report, done)
     local sentinel = GameObject.Find("Sentinel")
     local animator = sentinel and sentinel:GetComponent(Animator)
@@ -74,6 +100,7 @@ function Render.Run(report, done)
     local body = sentinel.transform:Find("Body")
     reportCamera(report, sentinel)
     reportInstances(report)
+    leavePad(report, sentinel)
     report("Sentinel: %s, %d clips (Idle %.2f s, Run %.2f s)", describe(animator),
         #animator.runtimeAnimatorController.animationClips, GameHelper.GetAnimationLength(animator, "Idle"),
         GameHelper.GetAnimationLength(animator, 1))

@@ -78,5 +78,17 @@ return function(Test)
     Test.Eq(ra.sortingOrder, 7, "SetLayerSortingOrder")
     Test.Eq(a.layer, 5, "and the layer")
     for _, go in ipairs({ eye, root, uiEye, a, b }) do GameObject.Destroy(go) end
-    Test.Finish()
+
+    -- Debug shapes live for the frame they are drawn in.
+    DebugDraw.Line(Vector3.New(0, 0, 0), Vector3.New(1, 0, 0), Color.New(1, 0, 0, 1))
+    DebugDraw.WireBox(Vector3.New(0, 0, 0), Vector3.New(1, 1, 1))
+    DebugDraw.Circle(Vector3.New(0, 0, 0), 2, nil, nil, 8)
+    Test.Eq(DebugDraw.segmentCount, 1 + 12 + 8, "a line, a box's edges, a circle's chords")
+    local ok, err = pcall(DebugDraw.Line, Vector3.New(0, 0, 0), "east")
+    Test.Check(not ok and tostring(err):find("DebugDraw.Line", 1, true) ~= nil, "a bad argument names the call: " .. tostring(err))
+    local drawnAt = Time.frameCount
+    Test.AtFrame(drawnAt + 1, function()
+        Test.Eq(DebugDraw.segmentCount, 0, "the next frame starts without them")
+        Test.Finish()
+    end)
 end
