@@ -130,8 +130,18 @@ struct NavCrowd {
     }
 
     void Step(float dt) {
+        if (!tiles()) {
+            // The mesh went (its surface was disabled or destroyed): nobody stands on a mesh
+            // now. A new mesh takes the running agents back where they stand.
+            if (crowd) {
+                for (NavMeshAgent* a : agents) a->crowdIndex_ = -1;
+                dtFreeCrowd(crowd);
+                crowd = nullptr;
+            }
+            return;
+        }
         SyncObstacles();
-        if (NavTileCache* t = tiles()) t->Update();
+        tiles()->Update();
         if (agents.empty() || !Ready(static_cast<int>(agents.size()))) return;
         // A transform moved by code takes its agent along, snapped onto the mesh; speed, radius
         // and the other plain fields set since the last step reach the crowd here.

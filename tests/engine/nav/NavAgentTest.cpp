@@ -141,3 +141,21 @@ TEST_F(NavAgentTest, FieldsSetAfterTheAgentJoinedReachTheCrowdAtTheNextStep) {
     EXPECT_GT(a->transform()->position().z, 10.0f);
     EXPECT_LE(a->velocity().magnitude(), 10.0f + 1e-3f);
 }
+
+TEST_F(NavAgentTest, AgentsLeaveWithTheirMeshAndRejoinANewOneWhereTheyStand) {
+    auto* a = Agent("a", {3, 0, 5});
+    ASSERT_TRUE(a->isOnNavMesh());
+    GameObject* surface = GameObject::Find("Surface");
+    ASSERT_NE(surface, nullptr);
+    surface->SetActive(false);
+    FrameDriver::Run(1);
+    EXPECT_FALSE(a->isOnNavMesh()) << "no mesh, nobody on it";
+    EXPECT_FALSE(a->SetDestination({6, 0, 12}));
+    a->transform()->SetPosition({4, 0.5f, 6});
+    surface->SetActive(true);
+    FrameDriver::Run(1);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_NEAR(a->transform()->position().x, 4.0f, 0.05f);
+    EXPECT_NEAR(a->transform()->position().y, 0.0f, 0.3f) << "snapped onto the mesh";
+    EXPECT_TRUE(a->SetDestination({6, 0, 12}));
+}
