@@ -3,16 +3,19 @@
 //   NetworkThroughput/BaselineBlockingClient/<body bytes>
 //   NetworkThroughput/FrameworkToLuaHook/<body bytes>
 //   NetworkThroughput/LuaHookCallsOnly/<body bytes>: the same hook called straight from C++ with
-//     no socket and no queue, the floor that the pump can approach.
-// The pump runs in real time, as on a device, so it reads the frame's stopwatch after every message.
+//     no socket and no queue on the same stream of distinct bodies, the floor that the pump can
+//     approach.
+// The pump runs in real time, as on a device, so it checks its budget after every message (the
+// time-stamp counter while it vouches for the budget, then the frame's stopwatch).
 //
 // The pump alone, on one thread: the same stream cut into 64 KiB reads, reassembled and queued as
 // the socket thread would, then pumped into the same hook.
 //   MessagePump/Baseline_LuaHookCallsOnly/<body bytes>  the hook called for each body in the stream
 //   MessagePump/SimulatedClock/<body bytes>             reassembly, queue and pump; the simulated
 //                                                       frame time, which never runs out
-//   MessagePump/RealClockEveryMessage/<body bytes>      the same reading the real clock after every
-//                                                       message: the cost of the budget check
+//   MessagePump/RealClockEveryMessage/<body bytes>      the same on the frame's stopwatch, checking the
+//                                                       budget after every message: the cost of the
+//                                                       check
 #include "network/Asio.h" // first: see there
 #include <benchmark/benchmark.h>
 
@@ -132,20 +135,25 @@ void FrameworkToLuaHook(benchmark::State& state) {
     engine::Debug::SetMinLevel(oldLevel);
 }
 
+// kMessages pushed frames of `bodySize` bytes as the demo server sends them.
+std::vector<std::uint8_t> PushedStream(std::size_t bodySize);
+
 void LuaHookCallsOnly(benchmark::State& state) {
     auto bodySize = static_cast<std::size_t>(state.range(0));
     script::LuaState lua;
     lua.DoString(kCountingHook);
     LuaNetworkHooks hooks(LuaNetworkHooks::Source{[] { return true; }, [&] { return &lua; }});
     hooks.ResolveReceive(lua);
-    std::vector<std::uint8_t> body(bodySize);
-    demoserver::FillPushBody(0, body.data(), body.size());
+    // The very bodies the server pushes, each in memory of its own as they arrive, cut out of
+    // the stream beforehand: the hook gets the same distinct bodies as through the framework.
+    std::vector<std::uint8_t> stream = PushedStream(bodySize);
+    std::vector<ReceivedFrame> frames;
+    FrameReassembler reassembler;
+    reassembler.Feed(stream.data(), stream.size(), [&](std::uint16_t op, const char* body, std::size_t size) {
+        frames.push_back({op, body, size});
+    });
     for (auto _ : state) {
-        for (std::uint32_t i = 0; i < kMessages; ++i) {
-            // Distinct bodies, as pushed (the index leads), without paying for a full fill.
-            demoserver::FillPushBody(i, body.data(), std::min<std::size_t>(4, body.size()));
-            hooks.OnReceivedMessage(demoserver::kPushN, reinterpret_cast<const char*>(body.data()), body.size());
-        }
+        for (const ReceivedFrame& frame : frames) hooks.OnReceivedMessage(frame.op, frame.body, frame.size);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kMessages);
 }

@@ -11,6 +11,7 @@
 #include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 #include "network/LuaNetworkHooks.h"
+#include "network/PumpCounter.h"
 
 namespace {
 
@@ -87,11 +88,15 @@ public:
     long FrameElapsedMS() override { return 0; }
 };
 
-PumpClock& DefaultClock() {
+FrameStopwatch& Stopwatch() {
     static FrameStopwatch realtime;
+    return realtime;
+}
+
+PumpClock& DefaultClock() {
     static SimulatedFrameTime simulated;
     if (engine::FrameDriver::timeMode() == engine::TimeMode::Simulated) return simulated;
-    return realtime;
+    return Stopwatch();
 }
 
 // Drained pieces kept for reuse (about 4 MiB of a flood's reads), and the largest buffers a kept
@@ -115,9 +120,24 @@ void NetworkManager::ProcessMessage() {
     auto hooks = hooks_;
     auto held = clock_;
     PumpClock& clock = held ? *held : DefaultClock();
+    // On the frame's stopwatch the time-stamp counter vouches for the part of the budget that
+    // cannot have run out (see PumpCounter). Its start is read before the stopwatch: at that
+    // moment at most preMs + 1 ms had passed in the frame.
+    std::uint64_t clearFrom = 0;
+    const bool counted = &clock == &Stopwatch() && PumpCounter::Available();
+    if (counted) {
+        PumpCounter::Sample sample{};
+        if (counter_.Known()) {
+            clearFrom = PumpCounter::Ticks();
+        } else if (PumpCounter::Read(sample)) {
+            counter_.Learn(sample);
+            clearFrom = sample.ticks;
+        }
+    }
     // CheckCostTimeOverflow's rule as one bound: 10 ms spent here, or 33 ms in the frame.
     const long preMs = clock.FrameElapsedMS();
     const long stopAt = std::min(preMs + ProfilerTools::kNetWorkCPUTimeMs, ProfilerTools::kFrameAvgMs);
+    const std::uint64_t clearSpan = counted && clearFrom != 0 ? counter_.ClearSpan(stopAt - preMs - 1) : 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (BatchLeft() == 0 && !Refill()) return;
         // A connect emptied the queue meanwhile: the next pump drops what is left of the batch.
@@ -126,6 +146,9 @@ void NetworkManager::ProcessMessage() {
         batchLeft_.store(BatchLeft(), std::memory_order_relaxed);
         // The body stays valid during the call unless the hook itself pumps again.
         if (hooks->CanReceive()) hooks->OnReceivedMessage(record.op, batch_->bytes.data() + record.offset, record.size);
+        // The budget is checked after every message: by the counter while it vouches, then by
+        // the clock. A counter read before clearFrom (another core's) wraps and reads the clock.
+        if (clearSpan != 0 && PumpCounter::Ticks() - clearFrom < clearSpan) continue;
         if (clock.FrameElapsedMS() >= stopAt) return;
     }
 }

@@ -17,6 +17,7 @@
 #include "network/DisType.h"
 #include "network/NetworkHooks.h"
 #include "network/ProtoMessage.h"
+#include "network/PumpCounter.h"
 #include "network/SocketClient.h"
 
 // Where the message pump reads the time spent in the frame, in whole milliseconds since the
@@ -110,6 +111,7 @@ private:
 
     std::shared_ptr<NetworkHooks> hooks_;
     std::shared_ptr<PumpClock> clock_; // null: by the time mode
+    PumpCounter counter_; // main thread: the cheaper check on the frame's stopwatch
 
     // Queues the frames of one hand-over as one piece, in order.
     void Enqueue(const ReceivedFrame* frames, std::size_t count);

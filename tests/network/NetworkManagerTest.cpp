@@ -296,6 +296,38 @@ TEST_F(NetworkManagerTest, DefaultClockFollowsTheTimeMode) {
     engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
 }
 
+// On the frame's stopwatch the pump learns the time-stamp counter's rate over its first pumps
+// (at least 200 ms apart) and then checks the counter after each message while it vouches for
+// the budget: it still never delivers a message past the one that used the budget up. A loaded
+// machine can only make it stop sooner.
+TEST_F(NetworkManagerTest, RealTimePumpNeverRunsPastTheSlowMessage) {
+    manager->SetPumpClock(nullptr);
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Realtime);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        hooks->events.clear();
+        hooks->onMessage = [](std::uint16_t op, const std::string&) {
+            if (op == 520) std::this_thread::sleep_for(11ms);
+        };
+        Queue(1000);
+        ProfilerTools::FrameBegin();
+        manager->ProcessMessage();
+        int delivered = static_cast<int>(hooks->events.size());
+        EXPECT_GE(delivered, 1);
+        EXPECT_LE(delivered, 521);
+        EXPECT_EQ(hooks->events, Messages(0, delivered));
+        hooks->onMessage = nullptr;
+        while (manager->GetQueueCount() > 0) {
+            ProfilerTools::FrameBegin();
+            manager->ProcessMessage();
+        }
+        EXPECT_EQ(hooks->events, Messages(0, 1000));
+        // Far enough apart for the counter's rate to be learnt before the next round.
+        std::this_thread::sleep_for(210ms);
+    }
+    engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
+}
+
 TEST_F(NetworkManagerTest, PumpStopsAfterOneMessageInAnOverlongFrame) {
     Queue(5);
     BeginFrame();
