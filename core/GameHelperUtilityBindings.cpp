@@ -16,16 +16,7 @@ void BindGameHelperUtility(lua_State* L) {
     using Str = const std::string&;
     using engine::Transform;
     using engine::Vector3;
-    script::Enum(L, "LocaltionType",
-                 {{"Hips", 0},
-                  {"Original", 100},
-                  {"Point_ChestBuff", 101},
-                  {"Point_Head", 102},
-                  {"Point_LeftHand", 103},
-                  {"Point_RightHand", 104},
-                  {"Point_WeaponLaunch_L", 105},
-                  {"Point_WeaponLaunch_R", 106},
-                  {"NumOfHumanBones", 107}});
+    script::Enum<LocaltionType>(L, "LocaltionType");
 
     script::Class<GameHelper>(L, "GameHelper")
         .StaticMethod("LoadGOFromResource", &G::LoadGOFromResource)

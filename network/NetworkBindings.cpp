@@ -4,8 +4,7 @@
 #include "script/Binding.h"
 
 void BindNetwork(lua_State* L) {
-    script::Enum(L, "DisType",
-                 {{"Initiative", 0}, {"ConnTimeout", 1}, {"ConnException", 2}, {"Exception", 3}, {"RecvError", 4}});
+    script::Enum<DisType>(L, "DisType");
 
     using Network::IMessage;
     using Network::ProtoMessage;

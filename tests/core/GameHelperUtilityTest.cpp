@@ -1,5 +1,6 @@
 #include "core/Callback.h"
 #include "core/GameHelper.h"
+#include "core/LocaltionType.h"
 #include "core/GameHelperUtilityBindings.h"
 #include "update/AESUtilBindings.h"
 #include "core/LuaClient.h"
@@ -95,6 +96,19 @@ TEST_F(GameHelperUtilityTest, GetBoneByTypeAndByName) {
     EXPECT_EQ(GameHelper::GetBone(root, std::string("Point_ChestBuff/Hand")), hand->transform());
     EXPECT_EQ(GameHelper::GetBone(root, std::string("Nothing")), root);
     EXPECT_EQ(GameHelper::GetBone(nullptr, std::string("Hand")), nullptr);
+}
+
+TEST(LocaltionTypeTest, NamesComeFromTheOneDescription) {
+    struct Case {
+        int value;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "Hips"}, Case{100, "Original"}, Case{101, "Point_ChestBuff"},
+                          Case{106, "Point_WeaponLaunch_R"}, Case{107, "NumOfHumanBones"}, Case{50, "50"},
+                          Case{108, "108"}, Case{-1, "-1"}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(LocaltionTypeName(c.value), c.name);
+    }
 }
 
 TEST_F(GameHelperUtilityTest, LoadGOFromResourceMakesANewInstanceEachTime) {

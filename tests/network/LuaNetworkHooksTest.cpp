@@ -123,6 +123,17 @@ TEST_F(LuaNetworkHooksTest, BindingsExposeTheScriptFace) {
     EXPECT_EQ(Eval<int>("DisType.ConnException"), 2);
     EXPECT_EQ(Eval<int>("DisType.Exception"), 3);
     EXPECT_EQ(Eval<int>("DisType.RecvError"), 4);
+    // The script table, the names in disconnect texts and the C++ values are one description.
+    int entries = 0;
+    for (const auto& v : engine::EnumTable<DisType>::kValues) {
+        SCOPED_TRACE(std::string(v.name));
+        EXPECT_EQ(Eval<int>("DisType." + std::string(v.name)), static_cast<int>(v.value));
+        EXPECT_EQ(DisTypeName(v.value), v.name);
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5);
+    EXPECT_EQ(Eval<int>("(function() local n = 0 for _ in pairs(DisType) do n = n + 1 end return n end)()"), 5);
+    EXPECT_EQ(DisTypeName(static_cast<DisType>(9)), "Unknown");
     EXPECT_EQ(Eval<int>("msgOp"), 258);
     EXPECT_EQ(Eval<std::string>("msgData"), std::string("a\0b", 3));
     EXPECT_FALSE(Eval<bool>("msgShape"));
