@@ -24,6 +24,7 @@ class RegistryRef;
 struct StateLink : std::enable_shared_from_this<StateLink> {
     lua_State* L = nullptr;
     int tracebackRef = LUA_NOREF;  // message handler for protected calls
+    const void* traceback = nullptr;  // the handler's identity (lua_topointer)
     // Lua function -> the reference shared by every delegate entry made from it.
     std::unordered_map<const void*, std::weak_ptr<RegistryRef>> delegates;
     // Expired entries are pruned when the map reaches this size (and it doubles), so a
@@ -66,10 +67,11 @@ int Traceback(lua_State* L);
 
 // Stack index of the message handler for a call made now. A LuaState keeps one at index 1
 // of its stack, which serves every call made from the top level at no cost; calls made
-// from inside a C function (where index 1 is an argument) push one.
-inline int PushHandler(lua_State* L, int tracebackRef) {
-    if (lua_tocfunction(L, 1) == &Traceback) return 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackRef);
+// from inside a C function (where index 1 is an argument) push one. The handler is known by
+// its identity, the cheapest look at index 1 (no look into the function it holds).
+inline int PushHandler(lua_State* L, const StateLink& link) {
+    if (lua_topointer(L, 1) == link.traceback) return 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, link.tracebackRef);
     return lua_gettop(L);
 }
 

@@ -37,7 +37,7 @@ public:
     void Call(const A&... args) const {
         lua_State* L = this->L();
         if (!L) return;
-        const int ef = detail::PushHandler(L, ref_->link()->tracebackRef);
+        const int ef = detail::PushHandler(L, *ref_->link());
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
         (Stack<detail::PushType<A>>::Push(L, args), ...);
         if (lua_pcall(L, static_cast<int>(sizeof...(A)), 0, ef) != 0) Fail(L, ef);
@@ -49,7 +49,7 @@ public:
     R Invoke(const A&... args) const {
         lua_State* L = this->L();
         if (!L) return R{};
-        const int ef = detail::PushHandler(L, ref_->link()->tracebackRef);
+        const int ef = detail::PushHandler(L, *ref_->link());
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
         (Stack<detail::PushType<A>>::Push(L, args), ...);
         if (lua_pcall(L, static_cast<int>(sizeof...(A)), 1, ef) != 0) Fail(L, ef);
@@ -127,7 +127,7 @@ public:
     [[nodiscard]] StepwiseCall BeginPCall() const {
         lua_State* L = this->L();
         if (!L) return StepwiseCall();
-        const int handler = detail::PushHandler(L, ref_->link()->tracebackRef);
+        const int handler = detail::PushHandler(L, *ref_->link());
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref_->ref());
         return StepwiseCall(L, handler);
     }

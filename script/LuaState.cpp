@@ -125,6 +125,7 @@ LuaState::LuaState(const Options& options) {
     lua_pushlightuserdata(L_, this);
     detail::SetRegistry(L_, &detail::kOwnerKey);
     lua_pushcfunction(L_, &detail::Traceback);
+    link_->traceback = lua_topointer(L_, -1);
     link_->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
 
     lua_pushcfunction(L_, &Print);
