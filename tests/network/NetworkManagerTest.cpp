@@ -105,6 +105,27 @@ protected:
         for (int i = from; i < to; ++i) out.push_back("msg " + std::to_string(i) + " m" + std::to_string(i));
         return out;
     }
+    // One frame on the pump's own clock with `count` messages queued, op `slowOp` taking 11 ms of
+    // real time: returns how many that frame delivered; the rest follow in later frames. Both
+    // checked to arrive in order.
+    int PumpWithSlowMessage(int count, int slowOp) {
+        hooks->events.clear();
+        hooks->onMessage = [slowOp](std::uint16_t op, const std::string&) {
+            if (op == slowOp) std::this_thread::sleep_for(11ms);
+        };
+        Queue(count);
+        ProfilerTools::FrameBegin();
+        manager->ProcessMessage();
+        int delivered = static_cast<int>(hooks->events.size());
+        EXPECT_EQ(hooks->events, Messages(0, delivered));
+        hooks->onMessage = nullptr;
+        while (manager->GetQueueCount() > 0) {
+            ProfilerTools::FrameBegin();
+            manager->ProcessMessage();
+        }
+        EXPECT_EQ(hooks->events, Messages(0, count));
+        return delivered;
+    }
     std::string Connect(demoserver::DemoServer& server) {
         manager->SendConnect("127.0.0.1", server.port());
         EXPECT_TRUE(FramesUntil([&] { return hooks->Count("connected") == 1; }));
@@ -275,23 +296,9 @@ TEST_F(NetworkManagerTest, DefaultClockFollowsTheTimeMode) {
     for (const Case& c : {Case{engine::TimeMode::Simulated, 10, 10}, Case{engine::TimeMode::Realtime, 1, 3}}) {
         SCOPED_TRACE(c.mode == engine::TimeMode::Simulated ? "simulated" : "real time");
         engine::FrameDriver::SetTimeMode(c.mode);
-        hooks->events.clear();
-        hooks->onMessage = [](std::uint16_t op, const std::string&) {
-            if (op == 2) std::this_thread::sleep_for(11ms);
-        };
-        Queue(10);
-        ProfilerTools::FrameBegin();
-        manager->ProcessMessage();
-        int delivered = static_cast<int>(hooks->events.size());
+        int delivered = PumpWithSlowMessage(10, 2);
         EXPECT_GE(delivered, c.fewest);
         EXPECT_LE(delivered, c.most);
-        EXPECT_EQ(hooks->events, Messages(0, delivered));
-        hooks->onMessage = nullptr;
-        while (manager->GetQueueCount() > 0) {
-            ProfilerTools::FrameBegin();
-            manager->ProcessMessage();
-        }
-        EXPECT_EQ(hooks->events, Messages(0, 10));
     }
     engine::FrameDriver::SetTimeMode(engine::TimeMode::Simulated);
 }
@@ -305,23 +312,9 @@ TEST_F(NetworkManagerTest, RealTimePumpNeverRunsPastTheSlowMessage) {
     engine::FrameDriver::SetTimeMode(engine::TimeMode::Realtime);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        hooks->events.clear();
-        hooks->onMessage = [](std::uint16_t op, const std::string&) {
-            if (op == 520) std::this_thread::sleep_for(11ms);
-        };
-        Queue(1000);
-        ProfilerTools::FrameBegin();
-        manager->ProcessMessage();
-        int delivered = static_cast<int>(hooks->events.size());
+        int delivered = PumpWithSlowMessage(1000, 520);
         EXPECT_GE(delivered, 1);
         EXPECT_LE(delivered, 521);
-        EXPECT_EQ(hooks->events, Messages(0, delivered));
-        hooks->onMessage = nullptr;
-        while (manager->GetQueueCount() > 0) {
-            ProfilerTools::FrameBegin();
-            manager->ProcessMessage();
-        }
-        EXPECT_EQ(hooks->events, Messages(0, 1000));
         // Far enough apart for the counter's rate to be learnt before the next round.
         std::this_thread::sleep_for(210ms);
     }
