@@ -2,6 +2,7 @@
 
 #include "core/CoreBindings.h"
 #include "core/GameHelperAnimation.h"
+#include "core/GameHelperParticles.h"
 #include "core/GameHelperRender.h"
 #include "core/GameHelperUtilityBindings.h"
 #include "core/GameHelperWorld.h"
@@ -12,6 +13,6 @@ FrameworkModule CoreModule() {
     m.registerTypes = [] { RegisterCoreTypes(); };
     m.binders = {{"core", &BindCore}, {"gamehelper-utility", &BindGameHelperUtility},
                   {"gamehelper-animation", &BindGameHelperAnimation}, {"gamehelper-render", &BindGameHelperRender},
-                  {"gamehelper-world", &BindGameHelperWorld}};
+                  {"gamehelper-world", &BindGameHelperWorld}, {"gamehelper-particles", &BindGameHelperParticles}};
     return m;
 }

@@ -54,7 +54,7 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "actors", "skills", "ui"}));
     EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
-                                                 "gamehelper-world",
+                                                 "gamehelper-world", "gamehelper-particles",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
                                                  "audio", "rvo", "actors", "skills", "ui"}));
     using S = GameManager::StartStep;

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticlePaint.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/FrameDriver.h"
@@ -361,6 +362,23 @@ TEST_F(Particles, SimulateAdvancesAndLeavesThePreviewPaused) {
     EXPECT_TRUE(ps->isPaused());
     ps->Simulate(0.5f, true, false);
     EXPECT_EQ(ps->particleCount(), 15);
+}
+
+TEST_F(Particles, ThePainterDotsLiveParticlesOfShownSystemsOnly) {
+    ParticleSystem* ps = Make("Dots");
+    ps->shape.enabled = false;
+    ps->main.startSpeed = 0.0f;
+    ps->main.startColor = Color::red();
+    ps->main.startLifetime = 5.0f;
+    ps->transform()->SetPosition({10, 0, 20});
+    ps->Emit(1);
+    auto above = [](const Vector3& p) { return Vector2{p.x, p.z}; };
+    RenderImage image(40, 40, Color::black());
+    EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 1);
+    EXPECT_EQ(image.GetPixel(10, 20), (Color32{255, 0, 0, 255})) << "at the particle's world x/z";
+    EXPECT_EQ(image.GetPixel(30, 30), (Color32{0, 0, 0, 255}));
+    ps->gameObject()->AddComponent<ParticleSystemRenderer>()->SetEnabled(false);
+    EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 0) << "a hidden renderer hides its particles";
 }
 
 } // namespace
