@@ -1,7 +1,9 @@
 -- Act: cameras, rendering data and animation. The arena's "Main Camera" projects the Sentinel
 -- to the screen and back; two crates on one material show renderer-own copies; the Sentinel's
 -- Animator (Assets/Anim/Sentinel.controller) cross-fades from Idle to Run and the act reports
--- the state and its time as the animators stage moves them, frame by frame (60 frames a second).
+-- the state and its time as the animators stage moves them, frame by frame (60 frames a second);
+-- a one-shot burst of 30 sparks is counted as the particles stage ages it, and a small looping
+-- ember stays for the picture.
 local Render = { title = "Render" }
 
 local function v3(v) return string.format("(%.1f, %.1f, %.1f)", v.x, v.y, v.z) end
@@ -44,6 +46,22 @@ local function reportInstances(report)
         crates[1].name, a.sharedMaterial.name, ca.r, ca.g, ca.b, ca.a, crates[2].name, b.sharedMaterial.name,
         b.sharedMaterial:GetColor("_Color").a)
     for _, go in ipairs(crates) do GameObject.Destroy(go) end
+end
+
+-- 30 sparks at once from a sphere (seeded: the same every run), living 1 to 2 s.
+local function startParticles(name, at)
+    local go = GameObject.New(name)
+    go.transform.position = at
+    local ps = go:AddComponent(ParticleSystem)
+    ps:Stop(true, ParticleSystemStopBehavior.StopEmittingAndClear)
+    ps.useAutoRandomSeed = false
+    ps.randomSeed = 12
+    ps.shape.shapeType = ParticleSystemShapeType.Sphere
+    ps.shape.radius = 0.5
+    local main = ps.main
+    main.startSpeed = 2
+    main.startSize = 0.3
+    return ps, main
 end
 
 local function stateName(info)
@@ -105,8 +123,23 @@ function Render.Run(report, done)
         #animator.runtimeAnimatorController.animationClips, GameHelper.GetAnimationLength(animator, "Idle"),
         GameHelper.GetAnimationLength(animator, 1))
 
+    local burst, main = startParticles("RenderBurst", Vector3.New(0, 1, 6))
+    main.loop = false
+    main.duration = 1
+    main.startLifetime = { mode = ParticleSystemCurveMode.TwoConstants, constantMin = 1, constantMax = 2 }
+    main.startColor = Color.New(1, 0.8, 0.2, 1)
+    burst.emission.rateOverTime = 0
+    burst.emission:SetBursts({ { time = 0, count = 30 } })
+    burst:Play()
+    local embers, emberMain = startParticles("RenderEmbers", Vector3.New(6, 0.5, -6))
+    emberMain.startLifetime = 1.5
+    emberMain.startColor = Color.New(1, 0.35, 0.1, 1)
+    embers.emission.rateOverTime = 8
+    embers:Play()
+    local started, sparks = Time.time, nil
+
     local gm = GameManager.GetInstance()
-    local frames, watch = 0, nil
+    local frames, watch, animLine = 0, nil, nil
     -- Speed keeps the controller's Run -> Idle transition (Speed < 0.5) from taking it back.
     animator:SetFloat("Speed", 1)
     animator:CrossFade("Run", 0.5)
@@ -118,10 +151,22 @@ function Render.Run(report, done)
         if frames == 2 or frames == 16 or frames == 40 then
             report("frame +%d: %s, body height %.3f", frames - 1, describe(animator), body.localPosition.y)
         end
+        if frames == 2 then
+            sparks = burst.particleCount
+            report("burst: %d particles alive (one-shot of %.0f s, emitting %s)", sparks, main.duration,
+                tostring(burst.isEmitting))
+        end
         if frames == 40 then
-            gm:RemoveUpdateDelegate(watch)
             local now = animator:GetCurrentAnimatorStateInfo(0)
-            done(string.format("animator %s at %.2f after CrossFade", stateName(now), now.normalizedTime))
+            animLine = string.format("animator %s at %.2f after CrossFade", stateName(now), now.normalizedTime)
+        end
+        -- The sparks live at most 2 s.
+        if frames >= 40 and Time.time - started >= 2.1 then
+            gm:RemoveUpdateDelegate(watch)
+            report("burst: %d of %d particles alive after %.1f s (IsAlive %s); embers: %d live, looping for the picture",
+                burst.particleCount, sparks, Time.time - started, tostring(burst:IsAlive()), embers.particleCount)
+            GameObject.Destroy(burst.gameObject)
+            done(string.format("%s; burst %d -> %d particles", animLine, sparks, burst.particleCount))
         end
     end
     gm:AddUpdateDelegate(watch)
