@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneObjectFile.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
@@ -379,6 +380,39 @@ TEST_F(Particles, ThePainterDotsLiveParticlesOfShownSystemsOnly) {
     EXPECT_EQ(image.GetPixel(30, 30), (Color32{0, 0, 0, 255}));
     ps->gameObject()->AddComponent<ParticleSystemRenderer>()->SetEnabled(false);
     EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 0) << "a hidden renderer hides its particles";
+}
+
+TEST_F(Particles, SceneObjectFilesCarryTheModulesBothWays) {
+    constexpr const char* kTemplate = R"({"name": "Sparks", "components": [{"type": "ParticleSystem",
+        "useAutoRandomSeed": false, "randomSeed": 5,
+        "main": {"loop": false, "duration": 1.5, "startLifetime": {"mode": 3, "constantMin": 0.5, "constantMax": 1},
+                 "startColor": {"color": [1, 0, 0, 1]}, "maxParticles": 40},
+        "emission": {"rateOverTime": {"constant": 0}, "bursts": [{"time": 0, "count": 12}]},
+        "shape": {"shapeType": 0, "radius": 0.25}}]})";
+    std::string error;
+    Ref<GameObject> t = SceneObjectFile::ParseTemplate(kTemplate, "Sparks.json", &error);
+    ASSERT_TRUE(t) << error;
+    auto* ps = t->GetComponent<ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    EXPECT_FALSE(ps->main.loop);
+    EXPECT_EQ(ps->main.startLifetime.mode, ParticleSystemCurveMode::TwoConstants);
+    EXPECT_FLOAT_EQ(ps->main.startLifetime.constantMax, 1.0f);
+    EXPECT_EQ(ps->main.startColor.color, Color::red());
+    EXPECT_FLOAT_EQ(ps->main.startSize.constant, 1.0f) << "missing fields keep their defaults";
+    ASSERT_EQ(ps->emission.bursts.size(), 1u);
+    EXPECT_EQ(ps->emission.bursts[0].count, 12);
+    EXPECT_EQ(ps->shape.shapeType, ParticleSystemShapeType::Sphere);
+
+    Ref<GameObject> back = SceneObjectFile::ParseTemplate(SceneObjectFile::Write(*t), "written", &error);
+    ASSERT_TRUE(back) << error;
+    auto* again = back->GetComponent<ParticleSystem>();
+    EXPECT_EQ(again->emission.bursts[0].count, 12);
+    EXPECT_FLOAT_EQ(again->main.duration, 1.5f);
+    EXPECT_EQ(again->randomSeed, 5u);
+
+    EXPECT_FALSE(SceneObjectFile::ParseTemplate(
+        R"({"components": [{"type": "ParticleSystem", "main": {"loops": true}}]})", "Bad.json", &error));
+    EXPECT_NE(error.find("loops"), std::string::npos) << error;
 }
 
 } // namespace
