@@ -16,6 +16,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/ParticlePaint.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/PixelFont.h"
 #include "engine/render/WorldPaint.h"
@@ -457,6 +458,7 @@ void DebugRenderer::PaintObjects(RenderImage& image, const DebugRenderSettings& 
     // Lines and this frame's debug shapes over the markers they point at.
     for (const Stroke& st : strokes)
         if (st.kind != Stroke::Mesh) image.DrawLine(above(st.from), above(st.to), st.color);
+    PaintParticleDots(image, above, scale);
     if (settings.drawCameraFootprint) {
         if (const Camera* cam = Camera::main()) {
             Vector3 ground[4];

@@ -13,8 +13,8 @@
 //     colliders' footprints and the agents on the mesh (engine/render/WorldPaint.h), and the
 //     edges of every shown mesh (MeshFilter with an enabled MeshRenderer; a
 //     SkinnedMeshRenderer's current pose) seen from above; over them, line renderers' lines
-//     and this frame's DebugDraw shapes (all of which the view also fits), then the main
-//     camera's footprint on the ground (y = 0) with lines to the camera;
+//     and this frame's DebugDraw shapes (all of which the view also fits), the live particles
+//     as dots (engine/render/ParticlePaint.h), then the main camera's footprint on the ground (y = 0) with lines to the camera;
 //  3. the screen canvases (root canvases not in world space, plus nested canvases that
 //     override sorting), in order of renderOrder (ties keep hierarchy order), each drawn
 //     parents before children in sibling order, from the RectTransforms' world corners, which

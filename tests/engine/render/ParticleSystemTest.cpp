@@ -10,6 +10,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/DebugRenderer.h"
 #include "engine/render/ParticlePaint.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -380,6 +382,32 @@ TEST_F(Particles, ThePainterDotsLiveParticlesOfShownSystemsOnly) {
     EXPECT_EQ(image.GetPixel(30, 30), (Color32{0, 0, 0, 255}));
     ps->gameObject()->AddComponent<ParticleSystemRenderer>()->SetEnabled(false);
     EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 0) << "a hidden renderer hides its particles";
+}
+
+TEST_F(Particles, TheTopViewShowsTheDots) {
+    Screen::SetResolution(100, 100, true);
+    GameObject::Create("West");
+    GameObject::Create("East")->transform()->SetPosition({10, 0, 0});
+    ParticleSystem* ps = Make("Dots");
+    ps->shape.enabled = false;
+    ps->main.startSpeed = 0.0f;
+    ps->main.startColor = Color::blue();
+    ps->transform()->SetPosition({5, 0, 4});
+    auto blue = [](const RenderImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const Color32 c = img.GetPixel(x, y);
+                n += c.r == 0 && c.g == 0 && c.b == 255 ? 1 : 0;
+            }
+        return n;
+    };
+    DebugRenderSettings settings;
+    settings.maxLabels = 0;
+    settings.drawCanvases = false;
+    EXPECT_EQ(blue(DebugRenderer::Paint(settings)), 0);
+    ps->Emit(1);
+    EXPECT_GT(blue(DebugRenderer::Paint(settings)), 0);
 }
 
 TEST_F(Particles, SceneObjectFilesCarryTheModulesBothWays) {
