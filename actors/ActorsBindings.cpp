@@ -5,11 +5,13 @@
 #include "actors/ControllerManager.h"
 #include "actors/KdTree.h"
 #include "actors/RVOManager.h"
+#include "actors/RoleController.h"
 #include "actors/rvo/RVOSimulator.h"
 #include "script/RecordValues.h"
 #include "script/engine/physics/PhysicsValues.h"
 
 #include <map>
+#include <optional>
 #include "script/Binding.h"
 
 void BindRVOSimulator(lua_State* L) {
@@ -142,6 +144,108 @@ void BindBaseController(lua_State* L) {
     (void)sizeof(MS);
 }
 
+void BindRoleController(lua_State* L) {
+    using R = RoleController;
+    script::Class<R>(L, "RoleController")
+        .Constructor<>()
+        .StaticField("anim_moveSpeed", &R::anim_moveSpeed)
+        .StaticField("anim_idleToRun", &R::anim_idleToRun)
+        .StaticField("anim_fighting", &R::anim_fighting)
+        .StaticField("anim_IdleRun", &R::anim_IdleRun)
+        .StaticField("anim_amuse", &R::anim_amuse)
+        .StaticField("blendChangePerFrame", &R::blendChangePerFrame)
+        .StaticField("angularSpeed", &R::angularSpeed)
+        .StaticProperty("tempMaterials", [] { return R::tempMaterials; })
+        .Field("autoAmuseTime", &R::autoAmuseTime)
+        .Field("_go", &R::_go)
+        .Field("_trans", &R::_trans)
+        .Field("_animator", &R::_animator)
+        .Field("_navAgent", &R::_navAgent)
+        .Field("_resNode", &R::_resNode)
+        .Field("_rigidBody", &R::_rigidBody)
+        .Field("_material", &R::_material)
+        .Property("rendererList", [](const R& r) { return r.rendererList; })
+        .Field("fightingState", &R::fightingState)
+        .Field("rendererEnable", &R::rendererEnable)
+        .Field("animMoveSpeed", &R::animMoveSpeed)
+        .Field("defaultMoveSpeed", &R::defaultMoveSpeed)
+        .Field("currentMoveSpeed", &R::currentMoveSpeed)
+        .Field("idleRunBlend", &R::idleRunBlend)
+        .Field("rotState", &R::rotState)
+        .Field("moveState", &R::moveState)
+        .Field("targetRotation", &R::targetRotation)
+        .Field("moveAmount", &R::moveAmount)
+        .Field("curMove", &R::curMove)
+        .Field("onHitNavMeshCall", &R::onHitNavMeshCall)
+        .Method("SetSceneObject", &R::SetSceneObject)
+        .Method("AddRigidBody", &R::AddRigidBody)
+        .Method("AddNavAgent", &R::AddNavAgent)
+        .Method("EnableNavAgent", &R::EnableNavAgent)
+        .Method("EnableRigidbody", &R::EnableRigidbody)
+        .Method("DisableNavAgent", &R::DisableNavAgent)
+        .Method("CheckIsOnNavmesh", &R::CheckIsOnNavmesh)
+        .Method("IsRoleOnNavMesh", &R::IsRoleOnNavMesh)
+        .Method("Destroy", &R::Destroy)
+        .Method("CreateShadow", &R::CreateShadow)
+        .Method("AddAttachRenderer", &R::AddAttachRenderer)
+        .Method("FixedStep", &R::FixedStep)
+        .Method("UpdateMove", &R::UpdateMove)
+        .Method("UpdateRotation", &R::UpdateRotation)
+        .Method("UpdateAnimator", &R::UpdateAnimator)
+        .Method("UpdatePointMove", &R::UpdatePointMove)
+        .Method("UpdateDirectMove", &R::UpdateDirectMove)
+        .Method("UpdateUncontrolDirectMove", &R::UpdateUncontrolDirectMove)
+        .Method("UpdatePathFinding", &R::UpdatePathFinding)
+        .Method("MoveTo", [](R& r, Vector3 p) { r.MoveTo(p); })
+        .Method("MoveTo", [](R& r, Vector3 p, RotationType t) { r.MoveTo(p, t); })
+        .Method("MoveBy", [](R& r, Vector3 o) { r.MoveBy(o); })
+        .Method("MoveBy", [](R& r, Vector3 o, RotationType t, float speed) { r.MoveBy(o, t, speed); })
+        .Method("MoveBy", [](R& r, Vector3 o, float speed, bool lookForward) { r.MoveBy(o, speed, lookForward); })
+        .Method("TouchMove", &R::TouchMove)
+        .Method("UncontrollMoveBy", &R::UncontrollMoveBy)
+        .Method("PathFinding", [](R& r, Vector3 p) { return r.PathFinding(p); })
+        .Method("PathFinding", [](R& r, Vector3 p, float scale) { return r.PathFinding(p, scale); })
+        .Method("StopMove", &R::StopMove)
+        .Method("SetMoveSpeed", &R::SetMoveSpeed)
+        .Method("SetMoveSpeedScale", &R::SetMoveSpeedScale)
+        .Method("LookAtDir", &R::LookAtDir)
+        .Method("LookAtPoint", &R::LookAtPoint)
+        .Method("SmoothLookAt", &R::SmoothLookAt)
+        .Method("SetRotation", &R::SetRotation)
+        .Method("SetRotationLock", &R::SetRotationLock)
+        .Method("SetFightState", &R::SetFightState)
+        .Method("IsPlayingAnimation", &R::IsPlayingAnimation)
+        .Method("ForceAnimation", &R::ForceAnimation)
+        .Method("SetAnimationFreeze", &R::SetAnimationFreeze)
+        .Method("SetRendererEnable", &R::SetRendererEnable)
+        .Method("ChangeShader", &R::ChangeShader)
+        .Method("GetCurrentMaterials", &R::GetCurrentMaterials)
+        .Method("DoMaterialColorAnimation", &R::DoMaterialColorAnimation)
+        .Method("DoMaterialValueAnimation", &R::DoMaterialValueAnimation)
+        .Method("CompleteMaterailTweenImme", &R::CompleteMaterailTweenImme)
+        .Method("ChangeMaterial", &R::ChangeMaterial)
+        .Method("RevertOriginalMaterials", &R::RevertOriginalMaterials)
+        .Method("IsMoving", &R::IsMoving)
+        .Method("IsStandIdle", &R::IsStandIdle)
+        .Method("IsTouchMoving", &R::IsTouchMoving)
+        .Method("TryMove", &R::TryMove)
+        .Method("CanMove", &R::CanMove)
+        .Method("GetPosition", &R::GetPosition)
+        .Method("GetRotation", &R::GetRotation)
+        .Method("SetPosition", &R::SetPosition)
+        .Method("GetNavAgentTarget", &R::GetNavAgentTarget)
+        .Method("GetNavAgentPathPoints",
+                [](const R& r) -> std::optional<std::vector<Vector3>> {
+                    const std::vector<Vector3>* p = r.GetNavAgentPathPoints();
+                    if (!p) return std::nullopt;
+                    return *p;
+                })
+        .Method("GetNavPathLength", &R::GetNavPathLength)
+        .Method("GetPointsNavPathLength", &R::GetPointsNavPathLength);
+    script::Enum(L, "RoleController.MoveState",
+                 {{"None", 0}, {"Direction", 1}, {"PointMove", 2}, {"UncontrolDirection", 3}, {"PathFinding", 4}, {"TouchMove", 5}});
+}
+
 void BindManagers(lua_State* L) {
     using M = ControllerManager;
     script::Class<M>(L, "ControllerManager")
@@ -193,5 +297,6 @@ void BindActors(lua_State* L) {
         .Method("Nearest", &KdTree::Nearest);
     BindAnimControllers(L);
     BindBaseController(L);
+    BindRoleController(L);
     BindManagers(L);
 }

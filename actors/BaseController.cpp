@@ -13,33 +13,8 @@
 using engine::Quaternion;
 using engine::Vector3;
 
-namespace actors {
-
-void CreateShadow(engine::Transform* parent, ResourceNode* node, const std::string& resPath, float scaleX, float scaleZ) {
-    if (!parent) return;
-    engine::GameObject* shadow = ResourceHelper::GetInstance()->LoadSceneObject(resPath, node);
-    if (!shadow) return;
-    shadow->SetName("Shadow");
-    engine::Transform* t = shadow->transform();
-    t->SetParent(parent, false);
-    t->SetLocalPosition({0.0f, 0.0f, 0.08f});
-    t->SetLocalScale({scaleX, scaleZ, 1.0f});
-    t->SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
-}
-
-bool GroundFacing(Vector3 dir, Quaternion& out) {
-    const Vector3 flat{dir.x, 0.0f, dir.z};
-    if (flat.sqrMagnitude() < 1e-10f) return false;
-    out = Quaternion::LookRotation(flat, Vector3::up());
-    return true;
-}
-
-}  // namespace actors
-
 namespace {
 constexpr float kNavAngularSpeed = 720.0f;
-// A zero quaternion is the "no facing yet" value of targetRotation: never applied.
-bool IsRotation(const Quaternion& q) { return q.x != 0.0f || q.y != 0.0f || q.z != 0.0f || q.w != 0.0f; }
 }  // namespace
 
 engine::Transform* BaseController::LiveTransform() const {
@@ -129,14 +104,10 @@ void BaseController::MoveStep(Vector3 step) {
 }
 
 void BaseController::UpdateDirectMove() {
-    if (moveAmount.sqrMagnitude() > 0.05f) {
-        const float len = std::min(moveAmount.magnitude(), currentMoveSpeed * engine::Time::deltaTime());
-        curMove = moveAmount.normalized() * len;
-        moveAmount -= curMove;
+    if (actors::DirectStep(moveAmount, curMove, currentMoveSpeed, engine::Time::deltaTime()))
         MoveStep(curMove);
-    } else {
+    else
         StopMove();
-    }
 }
 
 // The unit has no mesh-border callback: an uncontrolled move is a direct move.
@@ -176,13 +147,7 @@ void BaseController::UpdateAnimation() {
     PlayAnimation(base, true);
 }
 
-void BaseController::UpdateRotation() {
-    engine::Transform* t = LiveTransform();
-    if (!t || rotState != RotationState::Smooth || !IsRotation(targetRotation)) return;
-    const Quaternion now = Quaternion::RotateTowards(t->rotation(), targetRotation, angularSpeed * engine::Time::deltaTime());
-    t->SetRotation(now);
-    if (Quaternion::Angle(now, targetRotation) < 1.0f) rotState = RotationState::None;
-}
+void BaseController::UpdateRotation() { Turn().Update(angularSpeed, engine::Time::deltaTime()); }
 
 void BaseController::SetMoveSpeed(float moveSpeed) {
     defaultMoveSpeed = currentMoveSpeed = moveSpeed;
@@ -285,32 +250,13 @@ void BaseController::PlayAnimation(const std::string& animName, bool baseAnim) {
     isBaseAnim = baseAnim;
 }
 
-void BaseController::LookAtDir(Vector3 dir, RotationType rotType) {
-    engine::Transform* t = LiveTransform();
-    if (!t || !actors::GroundFacing(dir, targetRotation)) return;
-    if (rotState == RotationState::Lock) return;
-    if (rotType == RotationType::Smooth)
-        rotState = RotationState::Smooth;
-    else if (rotType == RotationType::Immediate)
-        t->SetRotation(targetRotation);
-}
+void BaseController::LookAtDir(Vector3 dir, RotationType rotType) { Turn().LookAtDir(dir, rotType); }
 
 void BaseController::LookAtPoint(Vector3 point) { LookAtDir(point - GetPosition(), RotationType::Immediate); }
 
-void BaseController::SetRotation(bool) {
-    if (engine::Transform* t = LiveTransform(); t && IsRotation(targetRotation)) t->SetRotation(targetRotation);
-}
+void BaseController::SetRotation(bool) { Turn().SetRotation(); }
 
-void BaseController::SetRotationLock(bool isLock) {
-    engine::Transform* t = LiveTransform();
-    if (isLock) {
-        if (rotState == RotationState::Smooth) SetRotation(true);
-        rotState = RotationState::Lock;
-    } else {
-        const bool far = t && IsRotation(targetRotation) && Quaternion::Angle(t->rotation(), targetRotation) > 1.0f;
-        rotState = far ? RotationState::Smooth : RotationState::None;
-    }
-}
+void BaseController::SetRotationLock(bool isLock) { Turn().SetRotationLock(isLock); }
 
 Vector3 BaseController::GetPosition() const {
     engine::Transform* t = LiveTransform();

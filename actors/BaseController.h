@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Moves.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -21,11 +22,6 @@
 namespace engine {
 class Material;
 }
-
-// How a move turns the actor.
-enum class RotationType { None = 0, Immediate = 1, Smooth = 2 };
-// Whether the actor is turning; Lock records new facings without applying them.
-enum class RotationState { None = 0, Smooth = 1, Lock = 2 };
 
 class BaseController {
 public:
@@ -107,13 +103,7 @@ public:
     engine::Transform* LiveTransform() const;
 
 private:
+    actors::Turning Turn() { return {LiveTransform(), rotState, targetRotation}; }
     void MoveStep(engine::Vector3 step);
     engine::Transform* FirstMeshRendererTransform() const;
 };
-
-// Shared by both controllers: the shadow child and the turn towards a facing.
-namespace actors {
-void CreateShadow(engine::Transform* parent, ResourceNode* node, const std::string& resPath, float scaleX, float scaleZ);
-// LookAtDir's rule: the facing along (dir.x, 0, dir.z); false when that is zero.
-bool GroundFacing(engine::Vector3 dir, engine::Quaternion& out);
-}  // namespace actors

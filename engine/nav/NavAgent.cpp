@@ -187,6 +187,12 @@ bool NavMeshAgent::Place(Vector3 at) {
     crowdIndex_ = -1;
     if (std::find(c.agents.begin(), c.agents.end(), this) == c.agents.end()) c.agents.push_back(this);
     if (!c.Ready(static_cast<int>(c.agents.size()))) return false;
+    // A new crowd re-places every agent, this one too: that entry would stay behind as a
+    // second, unmoving body that the agent keeps colliding with.
+    if (crowdIndex_ >= 0) {
+        c.crowd->removeAgent(crowdIndex_);
+        crowdIndex_ = -1;
+    }
     Vector3 onMesh;
     NavQuery q(areaMask, c.tiles());
     if (!q.Snap(at, onMesh)) return false;

@@ -49,11 +49,8 @@ protected:
     // The navigation test level: floor 0..9 x 0..20, a wall strip 9..11 open at z 14..20,
     // floor 11..20, an island at 30..35.
     void LoadNavMesh() {
-        std::vector<std::string> errors;
-        nav = navtest::Bake(errors);
+        nav = navtest::BakeAndPlace();
         ASSERT_TRUE(nav);
-        engine::GameObject::Create("Surface")->AddComponent<engine::NavMeshSurface>()->SetNavMeshData(
-            engine::AssetRef{"", engine::Ref<engine::Object>(nav.get())});
     }
     static std::shared_ptr<BaseController> Unit(const std::string& name, engine::Vector3 at, int layer = 13) {
         engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);

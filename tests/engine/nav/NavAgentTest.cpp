@@ -159,3 +159,18 @@ TEST_F(NavAgentTest, AgentsLeaveWithTheirMeshAndRejoinANewOneWhereTheyStand) {
     EXPECT_NEAR(a->transform()->position().y, 0.0f, 0.3f) << "snapped onto the mesh";
     EXPECT_TRUE(a->SetDestination({6, 0, 12}));
 }
+
+// The crowd is built when the first agent joins; that agent must be in it once. A second,
+// left-behind entry would push the agent away from where it first stood on every move.
+TEST_F(NavAgentTest, TheFirstAgentIsInTheCrowdOnceAndMovesExactlyAsAsked) {
+    auto* a = Agent("first", {4, 0, 4});
+    FrameDriver::Run(2);
+    const Vector3 start = a->transform()->position();
+    for (float dz : {0.1f, -0.1f, 0.1f}) {
+        a->Move({0, 0, dz});
+        const float moved = a->transform()->position().z;
+        FrameDriver::Run(1);
+        EXPECT_NEAR(a->transform()->position().z, moved, 1e-4) << "nothing else moves it";
+    }
+    EXPECT_NEAR(a->transform()->position().z, start.z + 0.1f, 1e-4);
+}

@@ -7,3 +7,7 @@ lua_case(ac_units
   ARGS --editor --fail-on-error -- ac_units
   EXPECT "${PASSED} ac_units"
   FORBID "CHECK FAILED")
+lua_case(ac_role
+  ARGS --editor --fail-on-error -- ac_role
+  EXPECT "${PASSED} ac_role"
+  FORBID "CHECK FAILED")

@@ -1,0 +1,46 @@
+-- Character actors from scripts: the class-wide ids and rates, fields read and written, a
+-- direct move stepped by the script, attached renderers and their materials.
+return function(Test)
+    Test.Eq(RoleController.MoveState.TouchMove, 5, "the role's move states")
+    Test.Eq(RoleController.anim_idleToRun, Animator.StringToHash("idleToRun"), "parameter ids hashed once")
+    Test.Near(RoleController.blendChangePerFrame, 0.2, 1e-6, "blend per step")
+    Test.Eq(RoleController.angularSpeed, 360, "turn rate")
+    RoleController.anim_amuse = 7
+    Test.Eq(RoleController.anim_amuse, 7, "ids can be replaced")
+    RoleController.anim_amuse = Animator.StringToHash("amuse")
+    Test.Eq(RoleController.SetMoveState, nil, "SetMoveState is not for scripts")
+
+    local role = RoleController.New()
+    Test.Eq(role.autoAmuseTime, 10, "autoAmuseTime")
+    Test.Eq(#role.rendererList, 0, "no attached renderers")
+    local go = GameObject.New("AcRole")
+    role:SetSceneObject(go)
+    Test.Eq(role._go == go, true, "_go")
+    Test.Eq(role._trans == go.transform, true, "_trans")
+    role:TouchMove(Vector3.New(0, 0, 2))
+    Test.Eq(role.moveState, RoleController.MoveState.TouchMove, "touch move")
+    Test.Check(role:IsTouchMoving(), "IsTouchMoving")
+    role:StopMove()
+    Test.Eq(role.moveAmount.z, 0, "StopMove zeroes the offset")
+    role:LookAtDir(Vector3.New(1, 0, 0), RotationType.Immediate)
+    Test.Near(role:GetRotation().eulerAngles.y, 90, 1e-3, "faces +x")
+    local hits = 0
+    role.onHitNavMeshCall = function(mask) hits = hits + 1 end
+    Test.Check(role.onHitNavMeshCall ~= nil, "callback field")
+
+    local r = go:AddComponent(MeshRenderer)
+    r.sharedMaterial = Material.New(Shader.Find("UI/Default"))
+    role:AddAttachRenderer(r, 2, go.transform)
+    Test.Eq(#role.rendererList, 1, "one attached renderer")
+    Test.Eq(role.rendererList[1].boneIndex, 2, "its bone index")
+    local mats = role:GetCurrentMaterials()
+    Test.Eq(#mats, 1, "its material")
+    Test.Eq(mats[1] == r.material, true, "the renderer's own copy")
+    local ok, err = pcall(role.MoveBy, role, "far")
+    Test.Check(not ok and tostring(err):find("MoveBy", 1, true), "strict arguments: " .. tostring(err))
+    Test.Eq(role:GetNavAgentPathPoints(), nil, "no agent, no path")
+    Test.Eq(role:PathFinding(Vector3.New(1, 0, 1)), false, "no agent: no path move")
+    role:Destroy()
+    Test.Eq(#role.rendererList, 0, "list given back")
+    Test.Finish()
+end
