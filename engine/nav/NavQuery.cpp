@@ -123,10 +123,8 @@ bool NavQuery::Path(Vector3 src, Vector3 dst, NavMeshPath& path) const {
         if (dtStatusSucceed(query()->closestPointOnPoly(polys[n - 1], &e.x, c, nullptr))) e = V(c);
     }
     float straight[kMaxPolys * 3];
-    unsigned char flags[kMaxPolys];
-    dtPolyRef refs[kMaxPolys];
     int ns = 0;
-    if (dtStatusFailed(query()->findStraightPath(&s.x, &e.x, polys, n, straight, flags, refs, &ns, kMaxPolys)))
+    if (dtStatusFailed(query()->findStraightPath(&s.x, &e.x, polys, n, straight, nullptr, nullptr, &ns, kMaxPolys)))
         return false;
     for (int i = 0; i < ns; ++i) path.corners.push_back(V(&straight[i * 3]));
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
