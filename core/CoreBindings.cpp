@@ -19,9 +19,10 @@ namespace {
 // path as from C++ (main state, dotted lookup, the binding layer's line for a missing name);
 // a script error in the called function reaches the calling script as a Lua error.
 int CallByName(lua_State* L, int results) {
-    size_t len = 0;
-    const char* name = luaL_checklstring(L, 1, &len);
-    const std::string_view funcName(name, len);
+    // The binding layer's argument error names the call ("bad argument #1 to
+    // 'GameHelper.CallLuaFunction' (string expected, got nil)").
+    const std::string_view funcName = script::Stack<std::string_view>::Check(L, 1);
+    const char* name = funcName.data();
     script::LuaState* state = GameHelper::MainStateFor(funcName);
     if (!state) return results == 0 ? 0 : (lua_pushnil(L), 1);
     if (script::LuaState::From(L) != state)

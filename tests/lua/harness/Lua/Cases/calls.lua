@@ -31,6 +31,19 @@ return function(Test)
     Test.Check(not ok and tostring(err):find("deliberate failure in Calc.Fails", 1, true) ~= nil,
         "a script error reaches the caller: " .. tostring(err))
 
+    -- A name that is not a string is refused with the call named.
+    for _, case in ipairs({
+        { GameHelper.CallLuaFunction, "CallLuaFunction", nil, "nil" },
+        { GameHelper.InvokeLuaFunction, "InvokeLuaFunction", {}, "table" },
+        { GameHelper.CallLuaFunction, "CallLuaFunction", true, "boolean" },
+    }) do
+        local fn, member, arg, got = case[1], case[2], case[3], case[4]
+        local okName, errName = pcall(fn, arg)
+        local want = "bad argument #1 to 'GameHelper." .. member .. "' (string expected, got " .. got .. ")"
+        Test.Check(not okName and tostring(errName):find(want, 1, true) ~= nil,
+            member .. "(" .. got .. "): " .. tostring(errName))
+    end
+
     GameHelper.GameGC()
     Test.Finish()
 end
