@@ -79,9 +79,11 @@ void AddTo(bool fixed, std::string name, int order, FrameSchedule::Run run) {
 void RunList(const std::vector<EntryPtr>& list, const FrameSchedule::Clock& clock) {
     // A copy: a stage may add or remove stages; removed ones are skipped, added ones wait.
     const std::vector<EntryPtr> stages = list;
+    // One reading per stage: a stage's end is the next one's start (the clock costs about as
+    // much as an empty stage).
+    double start = clock ? clock() : SteadySeconds();
     for (const EntryPtr& e : stages) {
         if (e->removed || !e->run) continue;
-        const double start = clock ? clock() : SteadySeconds();
         try {
             e->run();
         } catch (const std::exception& ex) {
@@ -92,6 +94,7 @@ void RunList(const std::vector<EntryPtr>& list, const FrameSchedule::Clock& cloc
         const double end = clock ? clock() : SteadySeconds();
         e->totalSeconds += std::max(0.0, end - start);
         ++e->runs;
+        start = end;
     }
 }
 
