@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
@@ -389,6 +390,11 @@ void ParticleSystem::Advance(double dt) {
 }
 
 // ----- lifecycle -----
+
+void ParticleSystem::Awake() {
+    if (gameObject() && !gameObject()->GetComponent<ParticleSystemRenderer>())
+        gameObject()->AddComponent<ParticleSystemRenderer>();
+}
 
 void ParticleSystem::OnEnable() {
     ParticleWorld::Get().Add(this);

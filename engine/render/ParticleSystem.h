@@ -192,6 +192,9 @@ class ParticleSystem : public Component {
     // particles stage calls it; tests may too.
     void Advance(double dt);
 
+    // Gives the object its ParticleSystemRenderer when it has none (the renderer a system
+    // draws through: sorting, materials and the painter's visibility come from it).
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnClone(const Component& original, const CloneContext& context) override;

@@ -298,6 +298,7 @@ TEST_F(Particles, ChildrenFollowTheParentUnlessAskedNotTo) {
 TEST_F(Particles, PlayOnAwakeStartsWhenShownAndHidingClears) {
     Ref<GameObject> go = GameObject::Create("Auto");
     auto* ps = go->AddComponent<ParticleSystem>();
+    EXPECT_EQ(go->GetComponents<ParticleSystemRenderer>().size(), 1u) << "the system's renderer comes with it";
     EXPECT_TRUE(ps->isPlaying()) << "playOnAwake is on by default";
     FrameDriver::Run(30);
     EXPECT_EQ(ps->particleCount(), 5) << "10 a second by default";
@@ -354,6 +355,7 @@ TEST_F(Particles, InstantiateCarriesTheModulesAndStartsStopped) {
     EXPECT_EQ(c->shape.shapeType, ParticleSystemShapeType::Sphere);
     EXPECT_EQ(c->particleCount(), 0);
     EXPECT_FALSE(c->isPlaying());
+    EXPECT_EQ(copy->GetComponents<ParticleSystemRenderer>().size(), 1u) << "the copied renderer, no second one";
 }
 
 TEST_F(Particles, SimulateAdvancesAndLeavesThePreviewPaused) {
@@ -380,7 +382,7 @@ TEST_F(Particles, ThePainterDotsLiveParticlesOfShownSystemsOnly) {
     EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 1);
     EXPECT_EQ(image.GetPixel(10, 20), (Color32{255, 0, 0, 255})) << "at the particle's world x/z";
     EXPECT_EQ(image.GetPixel(30, 30), (Color32{0, 0, 0, 255}));
-    ps->gameObject()->AddComponent<ParticleSystemRenderer>()->SetEnabled(false);
+    ps->GetComponent<ParticleSystemRenderer>()->SetEnabled(false);
     EXPECT_EQ(PaintParticleDots(image, above, 4.0f), 0) << "a hidden renderer hides its particles";
 }
 
