@@ -218,6 +218,25 @@ TEST_F(Particles, OneShotEndsAfterItsDurationAndItsParticlesWhileALoopGoesOn) {
     EXPECT_TRUE(looping->IsAlive());
 }
 
+TEST_F(Particles, StartDelayHoldsEmissionAndARepeatedPlayGoesOn) {
+    ParticleSystem* ps = Make("Delayed");
+    ps->main.startDelay = 0.5f;
+    ps->main.startLifetime = 5.0f;
+    ps->emission.bursts = {{0.0f, 4, 1, 0.01f}};
+    ps->emission.rateOverTime = 10.0f;
+    ps->Play();
+    FrameDriver::Run(29);
+    EXPECT_EQ(ps->particleCount(), 0) << "nothing before the delay is over";
+    EXPECT_TRUE(ps->IsAlive()) << "more to come";
+    FrameDriver::Run(31);  // one second in all: the burst and half a second of rate
+    EXPECT_EQ(ps->particleCount(), 9);
+    const float t = ps->time();
+    ps->Play();
+    FrameDriver::Run(1);
+    EXPECT_GT(ps->time(), t) << "playing a playing system does not restart it";
+    EXPECT_EQ(ps->particleCount(), 9);
+}
+
 TEST_F(Particles, PauseFreezesAndClearEmpties) {
     ParticleSystem* ps = Make("Pauser");
     ps->emission.rateOverTime = 60.0f;
