@@ -264,9 +264,16 @@ void NavMeshAgent::ResetPath() {
 
 float NavMeshAgent::remainingDistance() const {
     if (!hasPath_) return 0.0f;
-    Vector3 at = transform()->position();
-    Vector3 d = destination_ - at;
-    return d.magnitude();
+    const Vector3 at = transform()->position();
+    // Along the way still to go, measured from where the agent stands now; off the mesh (or
+    // when no way is found) the straight line.
+    NavMeshPath left;
+    if (isOnNavMesh() && NavQuery(areaMask).Path(at, destination_, left) && left.corners.size() >= 2) {
+        float length = 0.0f;
+        for (std::size_t i = 1; i < left.corners.size(); ++i) length += (left.corners[i] - left.corners[i - 1]).magnitude();
+        return length;
+    }
+    return (destination_ - at).magnitude();
 }
 
 Vector3 NavMeshAgent::velocity() const {

@@ -28,7 +28,8 @@ class NavMeshAgent : public Behaviour {
     bool hasPath() const { return hasPath_; }
     const NavMeshPath& path() const { return path_; }
     Vector3 destination() const { return destination_; }
-    // Straight-line length left along the path's corners from where the agent stands.
+    // Length of the way left to the destination, along the mesh from where the agent stands
+    // (0 without a path).
     float remainingDistance() const;
     Vector3 velocity() const;
 

@@ -174,3 +174,16 @@ TEST_F(NavAgentTest, TheFirstAgentIsInTheCrowdOnceAndMovesExactlyAsAsked) {
     }
     EXPECT_NEAR(a->transform()->position().z, start.z + 0.1f, 1e-4);
 }
+
+TEST_F(NavAgentTest, RemainingDistanceFollowsTheWayRoundTheWallNotTheStraightLine) {
+    auto* a = Agent("a", {2, 0, 7});
+    ASSERT_TRUE(a->SetDestination({15, 0, 7}));
+    NavMeshPath way;
+    ASSERT_TRUE(NavMesh::CalculatePath(a->transform()->position(), a->destination(), 1, &way));
+    float length = 0;
+    for (std::size_t i = 1; i < way.corners.size(); ++i) length += (way.corners[i] - way.corners[i - 1]).magnitude();
+    EXPECT_GT(length, 18.0f) << "round through the gap at the far end";
+    EXPECT_NEAR(a->remainingDistance(), length, 0.01f);
+    a->ResetPath();
+    EXPECT_EQ(a->remainingDistance(), 0.0f);
+}
