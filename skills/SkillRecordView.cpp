@@ -219,3 +219,25 @@ void PushSkillComponentView(lua_State* L, const std::shared_ptr<const SCDataBase
     EnsureMeta(L);
     PushView(L, component, ViewKind::Component);
 }
+
+namespace {
+const View* ToView(lua_State* L, int idx) {
+    if (!lua_isuserdata(L, idx) || !lua_getmetatable(L, idx)) return nullptr;
+    luaL_getmetatable(L, kMeta);
+    const bool same = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return same ? static_cast<const View*>(lua_touserdata(L, idx)) : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<const SkillData> ToSkillDataView(lua_State* L, int idx) {
+    const View* v = ToView(L, idx);
+    if (!v || v->kind != ViewKind::Data) return nullptr;
+    return std::static_pointer_cast<const SkillData>(v->keep);
+}
+
+std::shared_ptr<const EBaseDefine> ToSkillDefineView(lua_State* L, int idx) {
+    const View* v = ToView(L, idx);
+    if (!v || v->kind != ViewKind::Define) return nullptr;
+    return std::static_pointer_cast<const EBaseDefine>(v->keep);
+}

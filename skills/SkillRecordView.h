@@ -12,3 +12,7 @@
 void PushSkillDataView(lua_State* L, const std::shared_ptr<const SkillData>& data);
 void PushSkillDefineView(lua_State* L, const std::shared_ptr<const EBaseDefine>& define);
 void PushSkillComponentView(lua_State* L, const std::shared_ptr<const SCDataBase>& component);
+
+// The record behind a view at `idx`, or null when the value is not a view of that kind.
+std::shared_ptr<const SkillData> ToSkillDataView(lua_State* L, int idx);
+std::shared_ptr<const EBaseDefine> ToSkillDefineView(lua_State* L, int idx);
