@@ -192,6 +192,9 @@ bool LoadDefinesAt(std::vector<std::shared_ptr<EBaseDefine>>& defines, const std
         json j;
         if (!ParseObject(converters[i].JsonObj, j, at, error)) return false;
         if (!LoadDefine(*define, j, at, depth, error)) return false;
+        // The converter's kind chose the record; a different "eType" in the text must not
+        // make the runtime treat the record as another kind.
+        define->eType = converters[i].type;
         defines.push_back(std::move(define));
     }
     return true;
@@ -640,6 +643,7 @@ bool ElementDefine::OnAfterDeserialize(std::string& error) {
         json j;
         if (!ParseObject(scConverters[i].JsonObj, j, at, error)) return false;
         if (!ReadSkillFields<SCDataBase>(j, c->fields(), *c, at, error)) return false;
+        c->eoType = scConverters[i].type;  // as for definitions: the converter's kind wins
         compontentDatas.push_back(std::move(c));
     }
     scConverters.clear();

@@ -60,7 +60,8 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
     using S = GameManager::StartStep;
     using Q = GameManager::QuitStep;
     EXPECT_EQ(start, (std::map<S, std::string>{{S::SDK, "sdk"}, {S::Paths, "resources"}, {S::Audio, "audio"},
-                                                 {S::Network, "network"}, {S::Controllers, "actors"}, {S::RVO, "actors"}}));
+                                                 {S::Network, "network"}, {S::Controllers, "actors"}, {S::Skills, "skills"},
+                                                 {S::RVO, "actors"}}));
     EXPECT_EQ(quit, (std::map<Q, std::string>{{Q::UpdateFinish, "update"}, {Q::NetworkDestroy, "network"}}));
 }
 

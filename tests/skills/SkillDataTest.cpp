@@ -117,6 +117,21 @@ TEST(SkillDataRead, SkippedKindsAreNeverParsed) {
     EXPECT_TRUE(ParseOk(R"({"converters": [{"type": 3, "JsonObj": "{}"}]})")->defines.empty());
 }
 
+TEST(SkillDataRead, TheConvertersKindWinsOverTheTextsOwn) {
+    // A line-caster converter whose text claims to be an event (found by the fuzzer): the
+    // record is a line caster and says so, so the runtime never reads it as another kind.
+    const json bind = {{"eType", 8}, {"scConverters", {Conv(2, {{"eoType", 16}, {"assetPath", "fx/a"}})}}};
+    auto d = ParseOk(json{{"converters", {Conv(7, {{"eType", 8}, {"eventType", 3}}), Conv(0, bind)}}}.dump());
+    ASSERT_EQ(d->defines.size(), 2u);
+    EXPECT_NE(dynamic_cast<LineCasterDefine*>(d->defines[0].get()), nullptr);
+    EXPECT_EQ(d->defines[0]->eType, SkillElemType::LineRenderer);
+    EXPECT_EQ(d->defines[1]->eType, SkillElemType::Bind);
+    const auto& fx = static_cast<ElementDefine&>(*d->defines[1]).compontentDatas.at(0);
+    EXPECT_EQ(fx->eoType, SCType::Effect);
+    const std::string text = d->ToText();
+    EXPECT_EQ(ParseOk(text)->ToText(), text);
+}
+
 TEST(SkillDataRead, DelayMissingAndTinyBothLoad) {
     auto d = ParseOk(json{{"converters", {Conv(0, json::object()), Conv(0, {{"delay", 0.0005}})}}}.dump());
     ASSERT_EQ(d->defines.size(), 2u);
