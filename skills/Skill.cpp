@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/BaseController.h"
+#include "actors/ControllerManager.h"
 #include "core/GameHelper.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -420,11 +422,11 @@ void Skill::PlayBakeMeshEvent(const EventDefine& define) {
 void Skill::PlayMove(const EBaseDefine& inDefine) {
     if (inDefine.eType != SkillElemType::Move || !_target) return;
     const auto& d = static_cast<const MoveDefine&>(inDefine);
-    auto& find = SkillActorHooks::Get().transformToController;
     Transform* src = _source ? _source->GetTransform() : nullptr;
-    ISkillUnit* unit = find && src ? find(src) : nullptr;
-    if (!unit || !_target->GetTransform() || d.moveType != MoveOffset::MoveToTarget) return;
-    Vector3 offset = _target->GetPosition() - unit->GetPosition();
+    BaseController* unit = src ? ControllerManager::GetInstance()->TransformToController(src) : nullptr;
+    Transform* unitTransform = unit ? unit->_transform.get() : nullptr;
+    if (!unitTransform || !_target->GetTransform() || d.moveType != MoveOffset::MoveToTarget) return;
+    Vector3 offset = _target->GetPosition() - unitTransform->position();
     if (d.offset.z > 0.01f) offset = offset.normalized() * d.offset.z;
     unit->MoveBy(offset, static_cast<float>(d.moveSpeed), true);
 }

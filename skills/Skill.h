@@ -18,16 +18,9 @@
 #include "skills/SkillElements.h"
 #include "skills/SkillLocation.h"
 
-// The unit and camera services a skill uses, owned by the actors folder. Until it fills
-// them, moves and camera effects do nothing.
-class ISkillUnit {
-public:
-    virtual ~ISkillUnit() = default;
-    virtual engine::Vector3 GetPosition() const = 0;
-    virtual void MoveBy(const engine::Vector3& offset, float speed, bool lookForward) = 0;
-};
+// The camera services a skill uses, owned by the camera controller. Until something fills
+// them, camera effects do nothing.
 struct SkillActorHooks {
-    std::function<ISkillUnit*(engine::Transform*)> transformToController;
     std::function<void(engine::Vector2 power, float time, int priority, int ease)> doShake;
     std::function<void(engine::Vector3 times, float dist, float height, float pitch)> doAction;
     static SkillActorHooks& Get();

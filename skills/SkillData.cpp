@@ -142,7 +142,7 @@ ordered_json WriteConverters(const std::vector<Converter>& list) {
     return a;
 }
 
-std::string ParseError(const json::parse_error& e) {
+std::string ParseError(const json::exception& e) {
     // nlohmann's text after its "[json.exception.parse_error.101] " prefix.
     std::string what = e.what();
     if (const auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
@@ -152,7 +152,8 @@ std::string ParseError(const json::parse_error& e) {
 bool ParseObject(std::string_view text, json& out, const std::string& at, std::string& error) {
     try {
         out = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers too large for any type (out_of_range).
         error = (at.empty() ? "" : at + ": ") + ParseError(e);
         return false;
     }

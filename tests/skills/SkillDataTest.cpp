@@ -208,6 +208,7 @@ TEST(SkillDataRead, BadInputIsRefusedWithTheKeyPath) {
         {"", "empty file"},
         {"  \n", "empty file"},
         {"[1, 2]", "top level: expected a JSON object"},
+        {"{\"maxLifeTime\": 1e999}", "number overflow"},  // found by the fuzzer: thrown, not refused
         {"{\"name\": ", "parse error at line 1"},
         {R"({"name": 3})", "name: expected a string"},
         {R"({"canMove": 1})", "canMove: expected true or false"},
