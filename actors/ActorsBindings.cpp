@@ -2,6 +2,7 @@
 
 #include "actors/AnimController.h"
 #include "actors/BaseController.h"
+#include "actors/CameraController.h"
 #include "actors/ControllerManager.h"
 #include "actors/KdTree.h"
 #include "actors/RVOManager.h"
@@ -246,6 +247,95 @@ void BindRoleController(lua_State* L) {
                  {{"None", 0}, {"Direction", 1}, {"PointMove", 2}, {"UncontrolDirection", 3}, {"PathFinding", 4}, {"TouchMove", 5}});
 }
 
+void BindCamera(lua_State* L) {
+    script::Enum(L, "CameraMod", {{"Free", 0}, {"TopDown", 1}, {"FocusTarget", 2}, {"LookAtPoint", 3}});
+    using P = CameraParameter;
+    script::Class<P>(L, "CameraParameter")
+        .Constructor<>()
+        .Field("distance", &P::distance)
+        .Field("fov", &P::fov)
+        .Field("heightOffset", &P::heightOffset)
+        .Field("eulerAngle", &P::eulerAngle)
+        .Field("positionDamp", &P::positionDamp)
+        .Field("rotationDamp", &P::rotationDamp)
+        .Field("topDown", &P::topDown)
+        .Field("replaceYRotation", &P::replaceYRotation)
+        .Field("times", &P::times)
+        .Field("priority", &P::priority)
+        .Field("lookAt", &P::lookAt)
+        .Field("lookAtPoint", &P::lookAtPoint)
+        .Method("ResetToDefault", &P::ResetToDefault)
+        .Method("CopyFrom", &P::CopyFrom);
+    script::Class<CameraShakeInfo>(L, "CameraShakeInfo")
+        .Field("priority", &CameraShakeInfo::priority)
+        .Field("power", &CameraShakeInfo::power)
+        .Property("tweener", [](const CameraShakeInfo& s) { return s.tweener; });
+    script::Class<CameraDepthTexture>(L, "CameraDepthTexture")
+        .Method("EnableDetpth", &CameraDepthTexture::EnableDetpth)
+        .Method("DisableDetpth", &CameraDepthTexture::DisableDetpth);
+    using C = CameraController;
+    using Param = std::shared_ptr<P>;
+    script::Class<C>(L, "CameraController")
+        .StaticMethod("GetInstance", &C::GetInstance)
+        .Property("shakeInfo", [](C& c) { return &c.shakeInfo; })
+        .Property("states", [](const C& c) { return c.states; })
+        .Field("_camTrans", &C::_camTrans)
+        .Field("_cam", &C::_cam)
+        .Field("_cameraGO", &C::_cameraGO)
+        .Field("camaraMod", &C::camaraMod)
+        .Field("_lookPoint", &C::_lookPoint)
+        .Field("_newPoint", &C::_newPoint)
+        .Field("defaultParam", &C::defaultParam)
+        .Field("currentParam", &C::currentParam)
+        .Field("animationFrom", &C::animationFrom)
+        .Field("animationTo", &C::animationTo)
+        .Field("animationHoldTime", &C::animationHoldTime)
+        .Field("animationTime", &C::animationTime)
+        .Field("currentMoveSpeed", &C::currentMoveSpeed)
+        .Field("currentAngleSpeedX", &C::currentAngleSpeedX)
+        .Field("currentAngleSpeedY", &C::currentAngleSpeedY)
+        .Field("minDist", &C::minDist)
+        .Field("minXRot", &C::minXRot)
+        .Field("distanceLerp", &C::distanceLerp)
+        .Field("lookAtDamping", &C::lookAtDamping)
+        .Field("_target", &C::_target)
+        .Field("forceTarget", &C::forceTarget)
+        .Property("updateEnable", [](const C& c) { return c.updateEnable; }, [](C& c, bool on) { c.SetUpdateEnable(on); })
+        .Method("Setup", &C::Setup)
+        .Method("SetUpdateEnable", &C::SetUpdateEnable)
+        .Method("SetCameraActive", &C::SetCameraActive)
+        .Method("SetCameraEnabled", &C::SetCameraEnabled)
+        .Method("ChangeFov", &C::ChangeFov)
+        .Method("SetRotateY", &C::SetRotateY)
+        .Method("SetRotateX", &C::SetRotateX)
+        .Method("ChangeRotateY", &C::ChangeRotateY)
+        .Method("ChangeRotateX", &C::ChangeRotateX)
+        .Method("ChangeLookAt", &C::ChangeLookAt)
+        .Method("SetDistanceLerp", &C::SetDistanceLerp)
+        .Method("SetCurrentDistance", &C::SetCurrentDistance)
+        .Method("GetCurrentDistance", &C::GetCurrentDistance)
+        .Method("SetHeightOffset", &C::SetHeightOffset)
+        .Method("ReplaceCurrentParam", [](C& c, Param p) { c.ReplaceCurrentParam(std::move(p)); })
+        .Method("LookAtDefault", &C::LookAtDefault)
+        .Method("LookAtParameter", &C::LookAtParameter)
+        .Method("SetParameterVec", &C::SetParameterVec)
+        .Method("SetTarget", &C::SetTarget)
+        .Method("SetTarget", [](C& c, engine::Transform* t) { c.SetTarget(t, false); })
+        .Method("RemoveTarget", &C::RemoveTarget)
+        .Method("DoShake", &C::DoShake)
+        .Method("DoShake", [](C& c, engine::Vector2 power, float time, float priority) { c.DoShake(power, time, priority, 0); })
+        .Method("DoAction", &C::DoAction)
+        .Method("DoActionHold", &C::DoActionHold)
+        .Method("StopAction", &C::StopAction)
+        .Method("StopAction", [](C& c) { c.StopAction(false); })
+        .Method("AddCameraAnimation", [](C& c, Param p) { c.AddCameraAnimation(std::move(p)); })
+        .Method("RemoveCameraAnimation", [](C& c, Param p) { c.RemoveCameraAnimation(p); })
+        .Method("SetReplaceParamRef", [](C& c, Param p, bool add) { c.SetReplaceParamRef(std::move(p), add); })
+        .Method("UpdateCamaraAnimation", &C::UpdateCamaraAnimation)
+        .Method("AnimationToNextParam", &C::AnimationToNextParam)
+        .Method("FixedStep", &C::FixedStep);
+}
+
 void BindManagers(lua_State* L) {
     using M = ControllerManager;
     script::Class<M>(L, "ControllerManager")
@@ -298,5 +388,6 @@ void BindActors(lua_State* L) {
     BindAnimControllers(L);
     BindBaseController(L);
     BindRoleController(L);
+    BindCamera(L);
     BindManagers(L);
 }

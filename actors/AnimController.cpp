@@ -1,5 +1,7 @@
 #include "actors/AnimController.h"
 
+#include "actors/CameraController.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector4.h"
 #include "engine/time/Time.h"
@@ -31,6 +33,7 @@ const engine::TypeInfo& AnimMapController::StaticType() {
 void RegisterActorTypes() {
     AnimController::StaticType();
     AnimMapController::StaticType();
+    RegisterCameraTypes();
 }
 
 void AnimMapController::InitRenderer() { meshRenderer = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>()); }

@@ -11,3 +11,7 @@ lua_case(ac_role
   ARGS --editor --fail-on-error -- ac_role
   EXPECT "${PASSED} ac_role"
   FORBID "CHECK FAILED")
+lua_case(ac_camera
+  ARGS --editor --fail-on-error -- ac_camera
+  EXPECT "${PASSED} ac_camera"
+  FORBID "CHECK FAILED")
