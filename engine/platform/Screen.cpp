@@ -31,8 +31,7 @@ void Screen::SetResolution(int width, int height, bool fullscreen, int preferred
     }
     std::lock_guard lock(State().mutex);
     auto& s = State();
-    width_ = width;
-    height_ = height;
+    size_ = Pack(width, height);
     s.fullScreen = fullscreen;
     if (preferredRefreshRate > 0) s.refreshRate = preferredRefreshRate;
 }
@@ -63,8 +62,7 @@ void Screen::SetSleepTimeout(int timeout) {
 void Screen::Reset() {
     std::lock_guard lock(State().mutex);
     auto& s = State();
-    width_ = 1280;
-    height_ = 720;
+    size_ = Pack(1280, 720);
     s.fullScreen = true;
     s.refreshRate = 60;
     s.dpi = 160.0f;

@@ -2,6 +2,7 @@
 // The (virtual) screen. Headless there is no display: the values are what the game set or
 // what the host program chose, so layout code sees a consistent screen.
 #include <atomic>
+#include <cstdint>
 
 namespace engine {
 
@@ -14,8 +15,10 @@ class Screen {
 public:
     // Default 1280 x 720. Read without a lock: cameras read the size for every point they
     // project.
-    static int width() noexcept { return width_.load(std::memory_order_relaxed); }
-    static int height() noexcept { return height_.load(std::memory_order_relaxed); }
+    static int width() noexcept { return static_cast<int>(size_.load(std::memory_order_relaxed) & 0xffffffffu); }
+    static int height() noexcept { return static_cast<int>(size_.load(std::memory_order_relaxed) >> 32); }
+    // Width in the low 32 bits, height in the high ones: one read for both.
+    static std::uint64_t size() noexcept { return size_.load(std::memory_order_relaxed); }
     // Sizes below 1 are refused with a warning.
     static void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate = 0);
     static bool fullScreen();
@@ -31,8 +34,10 @@ public:
     static void Reset();
 
 private:
-    static inline std::atomic<int> width_{1280};
-    static inline std::atomic<int> height_{720};
+    static std::uint64_t Pack(int width, int height) noexcept {
+        return static_cast<std::uint32_t>(width) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(height)) << 32;
+    }
+    static inline std::atomic<std::uint64_t> size_{Pack(1280, 720)};
 };
 
 }  // namespace engine

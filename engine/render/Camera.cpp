@@ -93,19 +93,18 @@ void Camera::HalfExtent(float& hx, float& hy) const {
 const Camera::ScreenCache& Camera::Refresh() const {
     const Transform* t = transform();
     const std::uint64_t version = t ? t->changeVersion() : 0;
-    const int w = Screen::width(), h = Screen::height();
     ScreenCache& c = cache_;
+    const bool had = c.epoch != ~std::uint64_t{0};
     // Read after the placement is brought up to date, which may itself count as a change.
     c.epoch = Transform::changeEpoch();
-    if (c.valid && c.version == version && Current()) return c;
-    c.valid = true;
+    if (had && c.version == version && Current()) return c;
     c.version = version;
-    c.width = w;
-    c.height = h;
+    c.screen = Screen::size();
     c.fieldOfView = fieldOfView;
     c.orthographic = orthographic;
     c.orthographicSize = orthographicSize;
     c.aspect = aspect_;
+    const int w = pixelWidth(), h = pixelHeight();
     // World -> camera space: the rotation undone (a unit quaternion's conjugate), then the
     // position; scale is ignored.
     const Quaternion q = t ? t->rotation() : Quaternion::identity();

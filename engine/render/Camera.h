@@ -89,10 +89,9 @@ private:
     // What projecting a point needs, kept while the camera, its placement and the screen
     // stay as they were: projections come by the thousand a frame.
     struct ScreenCache {
-        bool valid = false;
-        std::uint64_t epoch = 0;  // Transform::changeEpoch() when last checked
+        std::uint64_t epoch = ~std::uint64_t{0};  // Transform::changeEpoch() when last checked; ~0: never
         std::uint64_t version = 0;
-        int width = 0, height = 0;
+        std::uint64_t screen = 0;  // Screen::size()
         float fieldOfView = 0, orthographicSize = 0, aspect = 0;
         bool orthographic = false;
         float rows[12] = {};  // world -> camera space, 3 rows of 4
@@ -104,9 +103,8 @@ private:
         const ScreenCache& c = cache_;
         // Floats compared as bits: cheaper, and a NaN setting does not refresh every call.
         auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
-        return c.valid && c.epoch == Transform::changeEpoch() && c.width == Screen::width() &&
-               c.height == Screen::height() && same(c.fieldOfView, fieldOfView) && c.orthographic == orthographic &&
-               same(c.orthographicSize, orthographicSize) && same(c.aspect, aspect_);
+        return c.epoch == Transform::changeEpoch() && c.screen == Screen::size() && same(c.fieldOfView, fieldOfView) &&
+               c.orthographic == orthographic && same(c.orthographicSize, orthographicSize) && same(c.aspect, aspect_);
     }
     const ScreenCache& Refresh() const;
     Matrix4x4 CameraToWorld() const;

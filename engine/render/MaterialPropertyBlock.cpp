@@ -10,6 +10,12 @@ const MaterialPropertyBlock::Entry* MaterialPropertyBlock::FindOverflow(int id) 
     return nullptr;
 }
 
+void MaterialPropertyBlock::CopyOverflow(const MaterialPropertyBlock& other) {
+    if (this == &other) return;
+    if (other.overflow_) overflow_ = std::make_unique<std::vector<Entry>>(*other.overflow_);
+    else overflow_.reset();
+}
+
 MaterialPropertyBlock::Entry* MaterialPropertyBlock::Append(int id) {
     if (count_ < kInline) {
         Entry& e = inline_[count_++];

@@ -9,6 +9,7 @@
 // bytes and allocates nothing.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -21,23 +22,16 @@ public:
     MaterialPropertyBlock() = default;
     MaterialPropertyBlock(const MaterialPropertyBlock& other) { *this = other; }
     [[gnu::always_inline]] MaterialPropertyBlock& operator=(const MaterialPropertyBlock& other) {
-        if (this == &other) return *this;
-        count_ = other.count_;
-        // Unrolled: a counted loop becomes a library call, which costs more than the copy.
-        static_assert(kInline == 4);
-        switch (count_) {
-            case 4: inline_[3] = other.inline_[3]; [[fallthrough]];
-            case 3: inline_[2] = other.inline_[2]; [[fallthrough]];
-            case 2: inline_[1] = other.inline_[1]; [[fallthrough]];
-            case 1: inline_[0] = other.inline_[0]; [[fallthrough]];
-            default: break;
-        }
-        if (other.overflow_) overflow_ = std::make_unique<std::vector<Entry>>(*other.overflow_);
-        else overflow_.reset();
+        CopyInline(other);
+        if (overflow_ || other.overflow_) [[unlikely]] CopyOverflow(other);
         return *this;
     }
-    MaterialPropertyBlock(MaterialPropertyBlock&&) noexcept = default;
-    MaterialPropertyBlock& operator=(MaterialPropertyBlock&&) noexcept = default;
+    MaterialPropertyBlock(MaterialPropertyBlock&& other) noexcept { *this = std::move(other); }
+    MaterialPropertyBlock& operator=(MaterialPropertyBlock&& other) noexcept {
+        CopyInline(other);
+        if (this != &other) overflow_ = std::move(other.overflow_);
+        return *this;
+    }
 
     void SetFloat(int id, float v) { Put(id, Kind::Float, v, 0.0f, 0.0f, 0.0f); }
     void SetVector(int id, const Vector4& v) { Put(id, Kind::Vector, v.x, v.y, v.z, v.w); }
@@ -83,7 +77,22 @@ private:
         e->v[2] = c;
         e->v[3] = d;
     }
+    // Only the values in use: the rest of the array is never read.
+    [[gnu::always_inline]] void CopyInline(const MaterialPropertyBlock& other) {
+        // Unrolled: a counted loop becomes a library call, which costs more than the copy.
+        // Copying onto itself copies each value onto itself.
+        static_assert(kInline == 4);
+        count_ = other.count_;
+        switch (count_) {
+            case 4: inline_[3] = other.inline_[3]; [[fallthrough]];
+            case 3: inline_[2] = other.inline_[2]; [[fallthrough]];
+            case 2: inline_[1] = other.inline_[1]; [[fallthrough]];
+            case 1: inline_[0] = other.inline_[0]; [[fallthrough]];
+            default: break;
+        }
+    }
     const Entry* FindOverflow(int id) const;
+    void CopyOverflow(const MaterialPropertyBlock& other);
     Entry* Append(int id);
 
     int count_ = 0;  // values held inline
