@@ -56,17 +56,23 @@ void Camera::OnDisable() {
     std::erase_if(State().enabled, [&](const Ref<Camera>& c) { return !c || c.get() == this; });
 }
 
+
+namespace {
+bool Live(const Ref<Camera>& c) { return c && c->enabled() && c->gameObject() && c->gameObject()->activeInHierarchy(); }
+} // namespace
+
+Camera* Camera::main() {
+    // Asked every frame by camera rigs: no list is built.
+    for (const Ref<Camera>& c : State().enabled)
+        if (Live(c) && c->gameObject()->CompareTag("MainCamera")) return c.get();
+    return nullptr;
+}
+
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (const Ref<Camera>& c : State().enabled)
-        if (c && c->enabled() && c->gameObject() && c->gameObject()->activeInHierarchy()) out.push_back(c.get());
+        if (Live(c)) out.push_back(c.get());
     return out;
-}
-
-Camera* Camera::main() {
-    for (Camera* c : allCameras())
-        if (c->gameObject()->CompareTag("MainCamera")) return c;
-    return nullptr;
 }
 
 Camera* Camera::current() {
