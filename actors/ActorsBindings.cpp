@@ -7,6 +7,7 @@
 #include "actors/KdTree.h"
 #include "actors/RVOManager.h"
 #include "actors/RoleController.h"
+#include "actors/Scenery.h"
 #include "actors/rvo/RVOSimulator.h"
 #include "script/RecordValues.h"
 #include "script/engine/physics/PhysicsValues.h"
@@ -273,6 +274,15 @@ void BindCamera(lua_State* L) {
     script::Class<CameraDepthTexture>(L, "CameraDepthTexture")
         .Method("EnableDetpth", &CameraDepthTexture::EnableDetpth)
         .Method("DisableDetpth", &CameraDepthTexture::DisableDetpth);
+    // Scenery components scripts may reach (scene files add them).
+    script::Class<NavmeshDataRegister>(L, "NavmeshDataRegister").Field("navmeshAssetPath", &NavmeshDataRegister::navmeshAssetPath);
+    script::Class<NavMeshBoxObstacle>(L, "NavMeshBoxObstacle")
+        .Field("m_navMeshObstacle", &NavMeshBoxObstacle::m_navMeshObstacle)
+        .Method("Set", &NavMeshBoxObstacle::Set)
+        .Method("Show", &NavMeshBoxObstacle::Show)
+        .Method("Hide", &NavMeshBoxObstacle::Hide);
+    script::Class<BirdController>(L, "BirdController").Field("isHasPlay", &BirdController::isHasPlay);
+    script::Class<CloudController>(L, "CloudController").Field("fadeTime", &CloudController::fadeTime);
     using C = CameraController;
     using Param = std::shared_ptr<P>;
     script::Class<C>(L, "CameraController")

@@ -1,6 +1,7 @@
 #include "actors/AnimController.h"
 
 #include "actors/CameraController.h"
+#include "actors/Scenery.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector4.h"
@@ -34,6 +35,7 @@ void RegisterActorTypes() {
     AnimController::StaticType();
     AnimMapController::StaticType();
     RegisterCameraTypes();
+    RegisterSceneryTypes();
 }
 
 void AnimMapController::InitRenderer() { meshRenderer = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>()); }
