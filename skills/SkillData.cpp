@@ -678,6 +678,87 @@ std::shared_ptr<SkillData> SkillData::Parse(std::string_view text, std::string& 
     return data;
 }
 
+namespace {
+
+bool ReadReadableDefines(const json& list, std::vector<std::shared_ptr<EBaseDefine>>& out, const std::string& at,
+                         int depth, std::string& error) {
+    if (!list.is_array()) {
+        error = at + ": expected an array";
+        return false;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string here = at + "[" + std::to_string(i) + "]";
+        const json& j = list[i];
+        if (!j.is_object()) {
+            error = here + ": expected an object";
+            return false;
+        }
+        if (depth >= kMaxDefineDepth) {
+            error = here + ": definitions nest deeper than " + std::to_string(kMaxDefineDepth);
+            return false;
+        }
+        int type = 0;
+        if (const auto t = j.find("eType"); t != j.end() && !ReadInt(*t, type)) {
+            error = here + ".eType: expected an int";
+            return false;
+        }
+        std::shared_ptr<EBaseDefine> define = EBaseDefine::Make(static_cast<SkillElemType>(type));
+        if (!define) {
+            error = here + ".eType: " + std::to_string(type) + " is no definition kind";
+            return false;
+        }
+        if (!ReadSkillFields(j, define->fields(), *define, here, error)) return false;
+        define->eType = static_cast<SkillElemType>(type);
+        if (const auto c = j.find("components"); c != j.end() && !c->is_null()) {
+            if (!define->IsElement()) {
+                error = here + ".components: only element kinds carry components";
+                return false;
+            }
+            if (!c->is_array()) {
+                error = here + ".components: expected an array";
+                return false;
+            }
+            auto& element = static_cast<ElementDefine&>(*define);
+            for (std::size_t k = 0; k < c->size(); ++k) {
+                const std::string ch = here + ".components[" + std::to_string(k) + "]";
+                const json& cj = (*c)[k];
+                int kind = 0;
+                if (!cj.is_object() || !cj.contains("eoType") || !ReadInt(cj["eoType"], kind)) {
+                    error = ch + ": expected an object with an int \"eoType\"";
+                    return false;
+                }
+                std::shared_ptr<SCDataBase> component;
+                if (kind == static_cast<int>(SCType::Effect)) component = std::make_shared<SCDataEffect>();
+                else if (kind == static_cast<int>(SCType::Audio)) component = std::make_shared<SCDataAudio>();
+                else {
+                    error = ch + ".eoType: " + std::to_string(kind) + " is no component kind (2 or 16)";
+                    return false;
+                }
+                if (!ReadSkillFields<SCDataBase>(cj, component->fields(), *component, ch, error)) return false;
+                element.compontentDatas.push_back(std::move(component));
+            }
+        }
+        if (const auto ch = j.find("children"); ch != j.end() && !ch->is_null())
+            if (!ReadReadableDefines(*ch, define->subDefine, here + ".children", depth + 1, error)) return false;
+        out.push_back(std::move(define));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<SkillData> SkillData::ParseReadable(std::string_view text, std::string& error) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    json j;
+    if (!ParseObject(text, j, "", error)) return nullptr;
+    auto data = std::make_shared<SkillData>();
+    if (!ReadSkillFields(j, Fields(), *data, "", error)) return nullptr;
+    data->converters.clear();  // the stored form is made from the definitions
+    if (const auto d = j.find("defines"); d != j.end() && !d->is_null())
+        if (!ReadReadableDefines(*d, data->defines, "defines", 0, error)) return nullptr;
+    return data;
+}
+
 // ---- loading by name --------------------------------------------------------------------
 
 namespace {

@@ -278,6 +278,11 @@ struct SkillData {
     std::string ToText();
     // Reads a whole skill file's text; null with `error` (key path and reason) when refused.
     static std::shared_ptr<SkillData> Parse(std::string_view text, std::string& error);
+    // Reads the readable source form the authoring side writes: the same keys, but
+    // "defines" holds the definitions as objects, each with its "children" and "components"
+    // inline (a definition's kind is its "eType", a component's its "eoType"). ToText then
+    // gives the stored form.
+    static std::shared_ptr<SkillData> ParseReadable(std::string_view text, std::string& error);
 };
 
 // An authoring asset describing one effect; the skill runtime does not read it.

@@ -9,3 +9,6 @@ std::function<int()> AddZipCommand(CLI::App& app);
 
 // `navmesh LEVEL.obj OUT.navmesh [--areas AREAS.json]`: baked navigation data.
 std::function<int()> AddNavMeshCommand(CLI::App& app);
+
+// `skills SRC_DIR OUT_DIR`: readable skill sources to the stored skill data files.
+std::function<int()> AddSkillsCommand(CLI::App& app);

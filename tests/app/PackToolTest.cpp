@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets/MediaCodecs.h"
+#include "skills/SkillData.h"
 #include "tests/engine/nav/NavTestLevel.h"
 
 namespace fs = std::filesystem;
@@ -210,9 +211,9 @@ TEST_F(PackTool, BadArgumentsExitWithUsage) {
         const char* says;
     };
     const Case cases[] = {
-        {{}, "a subcommand is required (one of: bundles, navmesh, zip)"},
-        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, navmesh, zip)"},
-        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, navmesh, zip)"},
+        {{}, "a subcommand is required (one of: bundles, navmesh, skills, zip)"},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, navmesh, skills, zip)"},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, navmesh, skills, zip)"},
         {{"bundles"}, "CONTENT_DIR is required"},
         {{"bundles", content.string()}, "OUT_DIR is required"},
         {{"bundles", (root / "missing").string(), (root / "out").string()}, "Directory does not exist"},
@@ -277,3 +278,44 @@ TEST_F(PackTool, NavMeshBakesTheLevelOrReportsEveryErrorAndWritesNothing) {
     EXPECT_FALSE(fs::exists(none));
     EXPECT_FALSE(fs::exists(none.string() + ".tmp"));
 }
+
+namespace {
+
+// Readable skill sources (children and components inline) become the stored files the game
+// reads, with the same relative names; a bad source is reported and written nowhere.
+TEST_F(PackTool, SkillsTurnReadableSourcesIntoStoredFiles) {
+    const fs::path src = root / "skills";
+    WriteFile(src / "Hero/slash.json", R"({"name": "slash", "maxLifeTime": 1.2, "defines": [
+        {"eType": 0, "sourceBoneName": "Point_Head", "delay": 0.1,
+         "components": [{"eoType": 2, "assetPath": "Assets/Effects/Spark.prefab", "maxLifeTime": 0.5},
+                        {"eoType": 16, "audioName": "sfx/hit"}],
+         "children": [{"eType": 8, "bornType": 0, "eventType": 3, "time": 0.4}]}]})");
+    WriteFile(src / "bad.json", R"({"defines": [{"eType": 6, "components": []}]})");
+    Outcome r = Pack({"skills", src.string(), (root / "out").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("bad.json: defines[0].components: only element kinds carry components"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 written, 0 unchanged, 1 refused"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(root / "out/bad.json"));
+    const std::string stored = ReadFile(root / "out/Hero/slash.json");
+    std::string error;
+    auto data = SkillData::Parse(stored, error);
+    ASSERT_TRUE(data) << error;
+    EXPECT_EQ(data->maxLifeTime, 1.2);
+    ASSERT_EQ(data->defines.size(), 1u);
+    auto& bind = static_cast<EffectDefine&>(*data->defines[0]);
+    EXPECT_EQ(bind.sourceBoneName, "Point_Head");
+    ASSERT_EQ(bind.compontentDatas.size(), 2u);
+    EXPECT_EQ(static_cast<SCDataEffect&>(*bind.compontentDatas[0]).maxLifeTime, 0.5);
+    ASSERT_EQ(bind.subDefine.size(), 1u);
+    EXPECT_EQ(static_cast<EventDefine&>(*bind.subDefine[0]).eventType, SkillEventType::BakeMesh);
+    EXPECT_EQ(data->ToText(), stored);  // the stored form reads back to the same bytes
+    // Again: unchanged files keep their time stamps.
+    fs::remove(src / "bad.json");
+    const auto stamp = fs::last_write_time(root / "out/Hero/slash.json");
+    Outcome again = Pack({"skills", src.string(), (root / "out").string()});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("0 written, 1 unchanged"), std::string::npos) << again.out;
+    EXPECT_EQ(fs::last_write_time(root / "out/Hero/slash.json"), stamp);
+}
+
+}  // namespace
