@@ -41,11 +41,6 @@ Vector3 Scale(const Vector3& a, const Vector3& b) { return Vector3{a.x * b.x, a.
 
 }  // namespace
 
-SkillParticleHooks& SkillParticleHooks::Get() {
-    static SkillParticleHooks hooks;
-    return hooks;
-}
-
 // ---- effect component --------------------------------------------------------------------
 
 std::shared_ptr<SkillEffectCounts> SkillComponentEffect::Counts() {
@@ -79,7 +74,10 @@ void SkillComponentEffect::Play() {
     createdEffect = true;
     _container->OnRendererLoaded(go->transform());
     const float speed = static_cast<float>(_container->playSpeed);
-    if (auto& hook = SkillParticleHooks::Get().setSimulationSpeed) hook(go, speed);
+    for (engine::ParticleSystem* ps : go->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+        ps->main.simulationSpeed = speed;
+        _particles.emplace_back(ps);
+    }
     for (engine::Animator* a : go->GetComponentsInChildren<engine::Animator>(true)) {
         a->speed = speed;
         _animators.emplace_back(a);
@@ -102,7 +100,10 @@ void SkillComponentEffect::OnSetTransform(const Vector3& positoin, const Quatern
 bool SkillComponentEffect::IsActive() const {
     engine::GameObject* go = root.get();
     if (!go) return false;
-    if (auto& hook = SkillParticleHooks::Get().anyNonLoopingAlive; hook && hook(go)) return true;
+    for (const auto& ref : _particles) {
+        const engine::ParticleSystem* ps = ref.get();
+        if (ps && !ps->main.loop && ps->IsAlive(false)) return true;
+    }
     for (const auto& ref : _animators) {
         const engine::Animator* a = ref.get();
         if (!a || !a->isInitialized()) continue;
@@ -128,13 +129,14 @@ void SkillComponentEffect::Stop(bool imme) {
         Destroy();
         return;
     }
-    if (engine::GameObject* go = root.get())
-        if (auto& hook = SkillParticleHooks::Get().stopEmitting) hook(go);
+    for (const auto& ref : _particles)
+        if (engine::ParticleSystem* ps = ref.get()) ps->Stop(false, engine::ParticleSystemStopBehavior::StopEmitting);
     autoDelete = true;
 }
 
 void SkillComponentEffect::Destroy() {
     if (finish) return;
+    _particles.clear();
     _animators.clear();
     if (engine::GameObject* go = root.get()) engine::Object::Destroy(go);
     root = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
+#include "engine/render/ParticleSystem.h"
 #include "skills/SkillData.h"
 #include "skills/SkillLocation.h"
 
@@ -19,17 +20,6 @@ class SEBase;
 
 // Timers compare with this tolerance, so a whole number of steps lands on its step.
 inline constexpr double kSkillTimeEpsilon = 1e-5;
-
-// Particle systems are not an engine service yet: whoever brings them fills these hooks;
-// while empty, effects hold no particles and end on their animators alone.
-struct SkillParticleHooks {
-    // Whether a particle system under the object that does not loop is still alive.
-    std::function<bool(engine::GameObject*)> anyNonLoopingAlive;
-    std::function<void(engine::GameObject*, float)> setSimulationSpeed;
-    // Stops emitting; live particles finish.
-    std::function<void(engine::GameObject*)> stopEmitting;
-    static SkillParticleHooks& Get();
-};
 
 class SkillComponentBase {
 public:
@@ -72,6 +62,7 @@ public:
 
     std::shared_ptr<const SCDataEffect> data;
     engine::Ref<engine::Transform> _transform;
+    std::vector<engine::Ref<engine::ParticleSystem>> _particles;
     std::vector<engine::Ref<engine::Animator>> _animators;
     engine::Ref<engine::GameObject> root;
     bool autoDelete = false;

@@ -24,10 +24,16 @@ protected:
     void WriteContent(const std::filesystem::path& content) override {
         testcontent::WriteFile(content / "Assets/Effects/Spark.prefab",
                                R"({"name": "Spark", "children": [{"name": "Glow", "components": [{"type": "MeshRenderer"}]}]})");
+        // A one-shot burst: 0.5 s of particles, nothing looping.
+        testcontent::WriteFile(content / "Assets/Effects/Burst.prefab",
+                               R"({"name": "Burst", "components": [{"type": "ParticleSystem", "useAutoRandomSeed": false,
+                                   "main": {"duration": 0.2, "loop": false, "startLifetime": {"constant": 0.5}},
+                                   "emission": {"rateOverTime": {"constant": 0}, "bursts": [{"time": 0, "count": 5}]}}]})");
         testcontent::WriteFile(content / "bundles.json", R"({"bundles": {"fx": ["Assets/Effects/*.prefab"]}})");
     }
     void SetUp() override {
         engine::RegisterRenderTypes();
+        engine::RegisterParticleTypes();
         RegisterSkillTypes();
         bundletest::BundleTest::SetUp();
         engine::Time::SetFixedDeltaTime(0.02f);
@@ -147,6 +153,26 @@ TEST_F(SkillComponentTest, TheCapSkipsEffectsOnlyAboveItAndAudioStillPlays) {
     Step(50);
     EXPECT_FALSE(casts[3]->_elementList.empty());
     SkillManager::GetInstance()->Clear();
+    EXPECT_EQ(SkillComponentEffect::curEffectCount(), 0);
+}
+
+TEST_F(SkillComponentTest, StoppedEffectEndsWhenItsOneShotParticlesDie) {
+    auto hero = Hero();
+    auto s = Cast(Data({Bind({Fx(0, [](SCDataEffect& f) { f.assetPath = "Assets/Effects/Burst.prefab"; })})}), hero->transform(),
+                  [](Skill& k) { k.speed = 2; });
+    ASSERT_EQ(SkillComponentEffect::curEffectCount(), 1);
+    auto* fx = static_cast<SkillComponentEffect*>(s->_elementList.at(0)->components.at(0).get());
+    ASSERT_EQ(fx->_particles.size(), 1u);
+    engine::ParticleSystem* ps = fx->_particles[0].get();
+    EXPECT_EQ(ps->main.simulationSpeed, 2);  // the element's play speed
+    engine::ParticleWorld::Get().Advance(0.02, 0.02);  // the burst
+    ASSERT_TRUE(ps->IsAlive());
+    s->Stop(false);  // stops emitting; the live particles run out
+    Step();
+    EXPECT_EQ(SkillComponentEffect::curEffectCount(), 1);
+    for (int i = 0; i < 20 && ps->IsAlive(); ++i) engine::ParticleWorld::Get().Advance(0.02, 0.02);
+    EXPECT_FALSE(ps->IsAlive());  // 0.5 s of life at double speed
+    Step();
     EXPECT_EQ(SkillComponentEffect::curEffectCount(), 0);
 }
 
