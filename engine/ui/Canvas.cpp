@@ -24,7 +24,13 @@ void Canvas::SetCameraHooks(const CanvasCamera& hooks) { gCameraHooks = hooks; }
 const CanvasCamera& Canvas::cameraHooks() { return gCameraHooks; }
 
 void Canvas::SetWorldCamera(Component* camera) {
-    if (camera && !(gCameraHooks.isCamera && gCameraHooks.isCamera(*camera))) camera = nullptr;
+    auto isCamera = [](const Component* c) { return c && gCameraHooks.isCamera && gCameraHooks.isCamera(*c); };
+    // A file's object reference names the camera's object (and lands on its Transform).
+    if (camera && !isCamera(camera) && camera->gameObject()) {
+        const std::vector<Component*> on = camera->gameObject()->GetComponents("Camera");
+        camera = on.empty() ? nullptr : on.front();
+    }
+    if (!isCamera(camera)) camera = nullptr;
     worldCamera_ = Ref<Component>(camera);
     if (isRunning()) FitScreen();
 }

@@ -48,7 +48,8 @@ class Canvas : public Behaviour {
     // The camera of a ScreenSpaceCamera canvas. With one, the root canvas stands in the world
     // planeDistance in front of it, facing it, sized so that the camera sees each canvas unit
     // where an overlay canvas would draw it; without one it behaves as an overlay. Other
-    // modes keep the reference but ignore it. Only cameras are taken (anything else is null).
+    // modes keep the reference but ignore it. Only cameras are taken: another component gives
+    // the camera on its object (a file's reference names the object), else null.
     Component* worldCamera() const { return worldCamera_.get(); }
     void SetWorldCamera(Component* camera);
     // The camera this canvas tree is seen through: the root canvas's, when it is a

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneObjectFile.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Quaternion.h"
@@ -350,6 +351,9 @@ TEST_F(CameraCanvasTest, OnlyCamerasAreTakenAsTheWorldCamera) {
     auto* r = other->AddComponent<MeshRenderer>();
     canvas->SetWorldCamera(r);
     EXPECT_EQ(canvas->worldCamera(), nullptr);
+    canvas->SetWorldCamera(view->transform());
+    EXPECT_EQ(canvas->worldCamera(), view) << "another component of the camera's object gives the camera";
+    canvas->SetWorldCamera(nullptr);
     canvas->SetWorldCamera(view);
     EXPECT_EQ(canvas->worldCamera(), view);
     // A world-space canvas keeps the reference but is not placed by it.
@@ -358,6 +362,21 @@ TEST_F(CameraCanvasTest, OnlyCamerasAreTakenAsTheWorldCamera) {
     EXPECT_EQ(canvas->viewCamera(), nullptr);
     GameObject::DestroyImmediate(view->gameObject());
     EXPECT_EQ(canvas->worldCamera(), nullptr) << "a destroyed camera is gone";
+}
+
+TEST_F(CameraCanvasTest, AFileNamesTheCanvasCameraByItsObject) {
+    std::string error;
+    Ref<GameObject> root = SceneObjectFile::ParseTemplate(R"({"name": "Root", "children": [
+        {"name": "UICamera", "components": [{"type": "Camera", "orthographic": true}]},
+        {"name": "Hud", "rect": {}, "components": [
+            {"type": "Canvas", "renderMode": 1, "planeDistance": 10, "worldCamera": "Root/UICamera"}]}]})",
+                                                          "hud.prefab", &error);
+    ASSERT_TRUE(root) << error;
+    auto* hud = root->transform()->Find("Hud")->gameObject()->GetComponent<Canvas>();
+    auto* cam = root->transform()->Find("UICamera")->gameObject()->GetComponent<Camera>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->worldCamera(), cam);
+    EXPECT_EQ(hud->renderMode(), RenderMode::ScreenSpaceCamera);
 }
 
 TEST_F(CameraCanvasTest, RectTransformUtilityConvertsInBothModes) {
