@@ -23,24 +23,24 @@ void PlayClickSound(const std::string& path) {
 
 const engine::TypeInfo& ButtonEx::StaticType() {
     static const engine::TypeInfo& type = engine::TypeInfo::Build<ButtonEx, engine::Button>("ButtonEx")
-                                              .Field("bounceParam", &ButtonEx::bounceParam)
-                                              .Field("bounceWeaken", &ButtonEx::bounceWeaken)
-                                              .Field("bounceDuration", &ButtonEx::bounceDuration)
-                                              .Field("bounceTime", &ButtonEx::bounceTime)
-                                              .Field("controlText", &ButtonEx::controlText)
-                                              .Field("textNormalColor", &ButtonEx::textNormalColor)
-                                              .Field("textDisableColor", &ButtonEx::textDisableColor)
-                                              .Field("textShadow", &ButtonEx::textShadow)
-                                              .Field("textShadowNormalColor", &ButtonEx::textShadowNormalColor)
-                                              .Field("textShadowDisableColor", &ButtonEx::textShadowDisableColor)
+                                              .Field("bounceParam", &ButtonEx::bounceParam).Lenient()
+                                              .Field("bounceWeaken", &ButtonEx::bounceWeaken).Lenient()
+                                              .Field("bounceDuration", &ButtonEx::bounceDuration).Lenient()
+                                              .Field("bounceTime", &ButtonEx::bounceTime).Lenient()
+                                              .Field("controlText", &ButtonEx::controlText).Lenient()
+                                              .Field("textNormalColor", &ButtonEx::textNormalColor).Lenient()
+                                              .Field("textDisableColor", &ButtonEx::textDisableColor).Lenient()
+                                              .Field("textShadow", &ButtonEx::textShadow).Lenient()
+                                              .Field("textShadowNormalColor", &ButtonEx::textShadowNormalColor).Lenient()
+                                              .Field("textShadowDisableColor", &ButtonEx::textShadowDisableColor).Lenient()
                                               .Field("textShadow2", &ButtonEx::textShadow2)
                                               .Field("textShadow2NormalColor", &ButtonEx::textShadow2NormalColor)
                                               .Field("textShadow2DisableColor", &ButtonEx::textShadow2DisableColor)
-                                              .Field("bounceWhenEnable", &ButtonEx::bounceWhenEnable)
-                                              .Field("tweenWhenClick", &ButtonEx::tweenWhenClick)
-                                              .Field("clickSound", &ButtonEx::clickSound)
-                                              .Field("clickInterval", &ButtonEx::clickInterval)
-                                              .Field("state", &ButtonEx::state)
+                                              .Field("bounceWhenEnable", &ButtonEx::bounceWhenEnable).Lenient()
+                                              .Field("tweenWhenClick", &ButtonEx::tweenWhenClick).Lenient()
+                                              .Field("clickSound", &ButtonEx::clickSound).Lenient()
+                                              .Field("clickInterval", &ButtonEx::clickInterval).Lenient()
+                                              .Field("state", &ButtonEx::state).Lenient()
                                               .Field("lastClickTime", &ButtonEx::lastClickTime)
                                               .NotSerialized()
                                               .Field("defaultScale", &ButtonEx::defaultScale)
@@ -196,7 +196,7 @@ void ButtonEx::OnDestroy() {
 
 const engine::TypeInfo& DragButtonEx::StaticType() {
     static const engine::TypeInfo& type = engine::TypeInfo::Build<DragButtonEx, ButtonEx>("DragButtonEx")
-                                              .Field("parentScrollRect", &DragButtonEx::parentScrollRect);
+                                              .Field("parentScrollRect", &DragButtonEx::parentScrollRect).Lenient();
     return type;
 }
 

@@ -21,7 +21,7 @@ namespace UIExpand {
 
 const engine::TypeInfo& TableViewCell::StaticType() {
     static const engine::TypeInfo& type = engine::TypeInfo::Build<TableViewCell, engine::Behaviour>("TableViewCell")
-                                              .Field("index", &TableViewCell::index)
+                                              .Field("index", &TableViewCell::index).Lenient()
                                               .Field("_rectTransform", &TableViewCell::_rectTransform)
                                               .NotSerialized();
     return type;
@@ -64,14 +64,14 @@ Vector2 TableViewCell::GetCellSize() const {
 const engine::TypeInfo& TableView::StaticType() {
     static const engine::TypeInfo& type =
         engine::TypeInfo::Build<TableView, engine::ScrollRect>("TableView")
-            .Field("numCellsPerRow", &TableView::numCellsPerRow)
-            .Field("cellAssetPath", &TableView::cellAssetPath)
-            .Field("numOfCell", &TableView::numOfCell)
-            .Field("refreshThreshold", &TableView::refreshThreshold)
-            .Field("cellsOffset", &TableView::cellsOffset)
-            .Field("padding", &TableView::padding)
-            .Field("animationOffset", &TableView::animationOffset)
-            .Field("removeItemAnimTime", &TableView::removeItemAnimTime)
+            .Field("numCellsPerRow", &TableView::numCellsPerRow).Lenient()
+            .Field("cellAssetPath", &TableView::cellAssetPath).Lenient()
+            .Field("numOfCell", &TableView::numOfCell).Lenient()
+            .Field("refreshThreshold", &TableView::refreshThreshold).Lenient()
+            .Field("cellsOffset", &TableView::cellsOffset).Lenient()
+            .Field("padding", &TableView::padding).Lenient()
+            .Field("animationOffset", &TableView::animationOffset).Lenient()
+            .Field("removeItemAnimTime", &TableView::removeItemAnimTime).Lenient()
             .Field("viewSize", &TableView::viewSize)
             .NotSerialized()
             .Field("cellSize", &TableView::cellSize)

@@ -14,6 +14,7 @@
 #include "ui/GameHelperUI.h"
 #include "ui/TableView.h"
 #include "ui/UIModule.h"
+#include "ui/UnfixedTableView.h"
 
 using UIExpand::TableView;
 using UIExpand::TableViewCell;
@@ -145,6 +146,45 @@ void BindTableView(lua_State* L) {
     AddCallbackTypes(L, "UIExpand.TableView", {"CellCall", "SizeCall", "MoveCellCall", "OffsetCall"});
 }
 
+void UnfixedCellCall(UIExpand::UnfixedTableView::CellCall& call, const script::LuaFunction& f) {
+    Assign(call, f, [](script::LuaFunction fn) {
+        return [fn](UIExpand::UnfixedTableView* v, TableViewCell* cell) { fn.Call(v, cell); };
+    });
+}
+
+void BindUnfixed(lua_State* L) {
+    using UIExpand::NestedTableView;
+    using UIExpand::UnfixedTableView;
+    script::Class<UnfixedTableView>(L, "UIExpand.UnfixedTableView")
+        .Method("ReloadData", &UnfixedTableView::ReloadData)
+        .Method("ReloadCell", &UnfixedTableView::ReloadCell)
+        .Method("RefreshCell", &UnfixedTableView::RefreshCell)
+        .Method("RefreshAllCell", &UnfixedTableView::RefreshAllCell)
+        .Method("GetViewSize", &UnfixedTableView::GetViewSize)
+        .Method("GetBottomCell", &UnfixedTableView::GetBottomCell)
+        .Method("AddCellToEnd", &UnfixedTableView::AddCellToEnd)
+        .Method("RemoveCell", &UnfixedTableView::RemoveCell)
+        .Method("CellAtIndex", &UnfixedTableView::CellAtIndex)
+        .Property(
+            "cellCreateCall", [](const UnfixedTableView& v) { return v.cellCreateCall.origin; },
+            [](UnfixedTableView& v, script::LuaFunction f) { UnfixedCellCall(v.cellCreateCall, f); })
+        .Property(
+            "cellRefreshCall", [](const UnfixedTableView& v) { return v.cellRefreshCall.origin; },
+            [](UnfixedTableView& v, script::LuaFunction f) { UnfixedCellCall(v.cellRefreshCall, f); });
+    script::Enum<UnfixedTableView::CreateSequence>(L, "UIExpand.UnfixedTableView.CreateSequence");
+    AddCallbackTypes(L, "UIExpand.UnfixedTableView", {"CellCall"});
+
+    script::Class<NestedTableView>(L, "UIExpand.NestedTableView")
+        .Method("SetTableViewRoot", &NestedTableView::SetTableViewRoot)
+        .Property(
+            "tableViewRoot", [](const NestedTableView& n) { return n.tableViewRoot.get(); },
+            [](NestedTableView& n, TableView* t) { n.SetTableViewRoot(t); })
+        .Field("thisIsUpAndDown", &NestedTableView::thisIsUpAndDown)
+        .Property(
+            "thisScrollRect", [](const NestedTableView& n) { return n.thisScrollRect.get(); },
+            [](NestedTableView& n, engine::ScrollRect* s) { n.thisScrollRect = engine::Ref<engine::ScrollRect>(s); });
+}
+
 void BindButtons(lua_State* L) {
     script::Class<ButtonEx>(L, "ButtonEx")
         .Method("SetScale", &ButtonEx::SetScale)
@@ -223,6 +263,7 @@ void BindListeners(lua_State* L) {
 void BindUIExpand(lua_State* L) {
     RegisterUIExpandTypes();
     BindTableView(L);
+    BindUnfixed(L);
     BindButtons(L);
     BindListeners(L);
 }

@@ -4,11 +4,14 @@
 #include "ui/ButtonEx.h"
 #include "ui/TableView.h"
 #include "ui/UIBindings.h"
+#include "ui/UnfixedTableView.h"
 
 void RegisterUIExpandTypes() {
     engine::RegisterUITypes();
     UIExpand::TableViewCell::StaticType();
     UIExpand::TableView::StaticType();
+    UIExpand::UnfixedTableView::StaticType();
+    UIExpand::NestedTableView::StaticType();
     ButtonEx::StaticType();
     DragButtonEx::StaticType();
 }

@@ -189,12 +189,30 @@ private:
                 pending_.push_back(PendingRef{Ref<Object>(target), m, *it, mw});
                 continue;
             }
+            if (m->lenient) {
+                ReadLenient(*it, *m, *target, mw);
+                continue;
+            }
             Value v = ToValue(*it, *m, mw);
             if (!m->set(*target, v)) Fail(mw, "the value " + v.ToString() + " is not accepted");
         }
     }
 
   private:
+    void ReadLenient(const json& j, const MemberInfo& m, Object& target, const std::string& where) {
+        std::string problem;
+        try {
+            Value v = ToValue(j, m, where);
+            if ((m.accepts && !m.accepts(v)) || !m.set(target, v)) problem = "the value " + v.ToString() + " is not accepted";
+        } catch (const LoadError& e) {
+            const std::string& text = e.text;
+            const std::size_t at = text.find(where);
+            problem = at == std::string::npos ? text : text.substr(at + where.size() + 2);
+        }
+        if (!problem.empty())
+            Debug::LogWarning("\"" + label_ + "\": " + where + ": " + problem + "; the member keeps its value");
+    }
+
     static bool IsObjectMember(const MemberShape& m) {
         return m.kind == ValueKind::Object || (m.kind == ValueKind::List && m.elementKind == ValueKind::Object);
     }

@@ -70,6 +70,11 @@ struct MemberInfo : MemberShape {
     // Record fields only: scripts see a read-only view of the live record (the same Lua
     // object each time) instead of a fresh table per read. For large records.
     bool scriptView = false;
+    // Files: a value of the wrong type, or one `accepts` refuses (an enumeration's unknown
+    // number), is a warning naming the file and the member, and the member keeps its value,
+    // instead of failing the whole load. For the members of screen components authored by hand.
+    bool lenient = false;
+    std::function<bool(const Value&)> accepts;
 
     std::function<Value(const Object&)> get;
     // Returns false when the value has the wrong kind (nothing is changed then).
@@ -366,6 +371,12 @@ public:
     // Modifiers of the member declared last.
     Builder& NotSerialized() {
         info_->members_.back().serialized = false;
+        return *this;
+    }
+    // See MemberInfo::lenient.
+    Builder& Lenient(std::function<bool(const Value&)> accepts = {}) {
+        info_->members_.back().lenient = true;
+        info_->members_.back().accepts = std::move(accepts);
         return *this;
     }
     Builder& AssetType(std::string typeName) {
