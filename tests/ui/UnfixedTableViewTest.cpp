@@ -262,7 +262,7 @@ TEST_F(UnfixedTableViewTest, ScriptsSetTheHeightsTheLayoutReads) {
             cell:SetHeight(20 + 10 * cell:GetIndex())
         end)
         chat:ReloadData()
-        assert(chat:GetBottomCell():GetIndex() == 5, "rows 0..5 fill 300 (25 + 35 + ... + 75)")
+        assert(chat:GetBottomCell():GetIndex() == 5, "rows 0..5 fill 300: 25 + 35 + ... + 75")
         assert(chat:CellAtIndex(2):GetHeight() == 40)
     )");
     EXPECT_EQ(v->createSequence, Seq::TopToBottom);
