@@ -13,6 +13,7 @@
 #include "ui/EventTriggerListener.h"
 #include "ui/GameHelperUI.h"
 #include "ui/TableView.h"
+#include "ui/ToggleEx.h"
 #include "ui/UIModule.h"
 #include "ui/UnfixedTableView.h"
 
@@ -211,6 +212,20 @@ void BindButtons(lua_State* L) {
     AddCallbackTypes(L, "DragButtonEx", {"dragEvent"});
 }
 
+void BindToggles(lua_State* L) {
+    // clickSound, children and childrenObj are described.
+    script::Class<ToggleEx>(L, "ToggleEx")
+        .Method("Init", &ToggleEx::Init)
+        .Method("OnPointerClick", [](ToggleEx& t, engine::PointerEventData e) { t.OnPointerClick(e); })
+        .Property("_Toggle", [](ToggleEx& t) { return t.toggle(); });
+    script::Class<ToggleGroupEx>(L, "ToggleGroupEx")
+        .Method("Init", &ToggleGroupEx::Init)
+        .Method("AddItem", &ToggleGroupEx::AddItem)
+        .Method("OnSelecteChanged", &ToggleGroupEx::OnSelecteChanged)
+        .Method("OnUnSelecteChanged", &ToggleGroupEx::OnUnSelecteChanged)
+        .Method("TurnOnToggle", &ToggleGroupEx::TurnOnToggle);
+}
+
 void BindListeners(lua_State* L) {
     using E = EventTriggerListener;
     using F = const script::LuaFunction&;
@@ -265,5 +280,6 @@ void BindUIExpand(lua_State* L) {
     BindTableView(L);
     BindUnfixed(L);
     BindButtons(L);
+    BindToggles(L);
     BindListeners(L);
 }

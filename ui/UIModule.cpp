@@ -3,6 +3,7 @@
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonEx.h"
 #include "ui/TableView.h"
+#include "ui/ToggleEx.h"
 #include "ui/UIBindings.h"
 #include "ui/UnfixedTableView.h"
 
@@ -14,6 +15,9 @@ void RegisterUIExpandTypes() {
     UIExpand::NestedTableView::StaticType();
     ButtonEx::StaticType();
     DragButtonEx::StaticType();
+    ToggleEx::StaticType();
+    ToggleGroupEx::StaticType();
+    ToggleTextEx::StaticType();
 }
 
 FrameworkModule UIModule() {

@@ -13,6 +13,7 @@
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 
@@ -35,6 +36,8 @@ void RegisterUITypes() {
     Mask::StaticType();
     ScrollRect::StaticType();
     EventTrigger::StaticType();
+    Toggle::StaticType();
+    ToggleGroup::StaticType();
     Shadow::StaticType();
     Outline::StaticType();
 }

@@ -22,6 +22,7 @@
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UITypes.h"
 #include "script/Binding.h"
 
@@ -69,6 +70,11 @@ struct UIValueEventHandle {
 };
 using UIStringEventHandle = UIValueEventHandle<engine::InputField, std::string>;
 using UIVector2EventHandle = UIValueEventHandle<engine::ScrollRect, engine::Vector2>;
+using UIBoolEventHandle = UIValueEventHandle<engine::Toggle, bool>;
+
+UIBoolEventHandle ToggleChangedEvent(engine::Toggle& t) {
+    return {engine::Ref<engine::Toggle>(&t), &engine::Toggle::onValueChanged};
+}
 
 UIVector2EventHandle ScrollChangedEvent(engine::ScrollRect& s) {
     return {engine::Ref<engine::ScrollRect>(&s), &engine::ScrollRect::onValueChanged};
@@ -200,6 +206,15 @@ void BindClasses(lua_State* L) {
         .Property("onValueChanged", &ScrollChangedEvent)
         .Method("StopMovement", &engine::ScrollRect::StopMovement)
         .Property("isDragging", &engine::ScrollRect::isDragging);
+    // isOn, group and graphic are described.
+    Class<engine::Toggle>(L, "Toggle")
+        .Property("onValueChanged", &ToggleChangedEvent)
+        .Method("SetIsOnWithoutNotify", &engine::Toggle::SetIsOnWithoutNotify);
+    Class<engine::ToggleGroup>(L, "ToggleGroup")
+        .Method("SetAllTogglesOff", [](engine::ToggleGroup& g) { g.SetAllTogglesOff(); })
+        .Method("NotifyToggleOn", [](engine::ToggleGroup& g, engine::Toggle* t) { g.NotifyToggleOn(t); })
+        .Method("AnyTogglesOn", &engine::ToggleGroup::AnyTogglesOn)
+        .Method("ActiveToggles", &engine::ToggleGroup::ActiveToggles);
     Class<Button>(L, "Button")
         .Property("onClick", &ClickEvent)
         // What a click does: runs onClick when interactable, active and enabled.
@@ -255,6 +270,7 @@ void BindUI(lua_State* L) {
     BindEvent(L);
     BindValueEvent<UIStringEventHandle, std::string>(L, "UIStringEvent");
     BindValueEvent<UIVector2EventHandle, engine::Vector2>(L, "UIVector2Event");
+    BindValueEvent<UIBoolEventHandle, bool>(L, "UIBoolEvent");
     BindClasses(L);
     BindEnums(L);  // after the classes: Image.Type lives in the Image class table
 }
