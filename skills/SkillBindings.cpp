@@ -112,6 +112,10 @@ void BindSkills(lua_State* L) {
                         [](bool v) { Skill::areaDrawerEnable() = v; })
         .StaticProperty("anySkillFinishCall", [] { return Skill::anySkillFinishCall(); },
                         [](Callback<Transform*, int> cb) { Skill::anySkillFinishCall() = std::move(cb); })
+        // For reports: skill files read in this world, after-images made and destroyed.
+        .StaticMethod("DataFileReads", [] { return SkillDataFileReads(); })
+        .StaticProperty("ghostsMade", [] { return Skill::ghostsMade(); })
+        .StaticProperty("ghostsDestroyed", [] { return Skill::ghostsDestroyed(); })
         .Property("_data", [](const Skill& s) { return s._data; })
         .Field("hideEffect", &Skill::hideEffect)
         .Field("bulletFeature", &Skill::bulletFeature)

@@ -14,6 +14,7 @@ local acts = {
     "Demo.Render",
     "Demo.Timeline",
     "Demo.Network",
+    "Demo.Skills",
     "Demo.Roster",
     "Demo.Summary",
     "Demo.Exit",
