@@ -220,9 +220,6 @@ void RegisterCameraTypes() {
     done = true;
     Camera::StaticType();
     CanvasCamera hooks;
-    hooks.toScreen = [](const Component& camera, const Vector3& world) {
-        return static_cast<const Camera&>(camera).WorldToScreenPoint(world);
-    };
     hooks.toWorld = [](const Component& camera, const Vector3& screen) {
         return static_cast<const Camera&>(camera).ScreenToWorldPoint(screen);
     };

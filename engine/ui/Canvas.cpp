@@ -42,6 +42,19 @@ Component* Canvas::viewCamera() const {
     return cam && cam->enabled() ? cam : nullptr;
 }
 
+Vector3 Canvas::ViewScreenPoint(const Vector3& world) const {
+    const Canvas* root = rootCanvas();
+    const Transform* t = root ? root->transform() : nullptr;
+    if (!t) return world;
+    // Canvas units from the root's pivot, which sits on the pivot's pixel; a unit is
+    // scaleFactor pixels, as on an overlay.
+    const auto* rt = dynamic_cast<const RectTransform*>(t);
+    const Vector2 pivot = rt ? rt->pivot() : Vector2{0.5f, 0.5f};
+    const Vector3 local = t->InverseTransformPoint(world);
+    return {static_cast<float>(Screen::width()) * pivot.x + local.x * root->scaleFactor_,
+            static_cast<float>(Screen::height()) * pivot.y + local.y * root->scaleFactor_, root->planeDistance_};
+}
+
 const TypeInfo& Canvas::StaticType() {
     static const TypeInfo& type =
         TypeInfo::Build<Canvas, Behaviour>("Canvas")

@@ -15,9 +15,8 @@ namespace engine {
 class RectTransform;
 
 // What the interface layer needs of a camera (the render layer, built above it, supplies it):
-// screen <-> world conversions and the size of a pixel at a distance.
+// screen -> world and the size of a pixel at a distance.
 struct CanvasCamera {
-    Vector3 (*toScreen)(const Component& camera, const Vector3& world) = nullptr;
     Vector3 (*toWorld)(const Component& camera, const Vector3& screen) = nullptr;
     float (*unitsPerPixel)(const Component& camera, float distance) = nullptr;
     bool (*isCamera)(const Component& component) = nullptr;
@@ -55,6 +54,10 @@ class Canvas : public Behaviour {
     // The camera this canvas tree is seen through: the root canvas's, when it is a
     // ScreenSpaceCamera canvas with a live, enabled camera; else null (screen pixels).
     Component* viewCamera() const;
+    // The screen pixel of a world point of this canvas tree seen through viewCamera() (z: the
+    // plane distance): read off the root canvas's own space, so it is exact and does not
+    // depend on the camera having stayed put since the canvas was last placed.
+    Vector3 ViewScreenPoint(const Vector3& world) const;
     static void SetCameraHooks(const CanvasCamera& hooks);
     static const CanvasCamera& cameraHooks();
 

@@ -78,9 +78,8 @@ void ScreenCorners(const RectTransform& rt, Vector3 c[4]) {
     rt.GetWorldCorners(c);
     const Canvas* canvas = nullptr;
     for (const Transform* t = &rt; t && !canvas; t = t->parent()) canvas = t->gameObject()->GetComponent<Canvas>();
-    Component* camera = canvas ? canvas->viewCamera() : nullptr;
-    if (!camera) return;
-    for (int i = 0; i < 4; ++i) c[i] = Canvas::cameraHooks().toScreen(*camera, c[i]);
+    if (!canvas || !canvas->viewCamera()) return;
+    for (int i = 0; i < 4; ++i) c[i] = canvas->ViewScreenPoint(c[i]);
 }
 
 bool GraphicContainsScreenPoint(const Graphic& graphic, Vector2 p) {

@@ -23,8 +23,9 @@ std::vector<GameObject*> LoadedSceneRoots();
 std::vector<Graphic*> GraphicsInDrawOrder();
 
 // The corners of a RectTransform in screen pixels (bottom-left, top-left, top-right,
-// bottom-right; z is depth in front of the camera, 0 on an overlay): its world corners, seen
-// through the camera of its canvas when that is a ScreenSpaceCamera canvas with a camera.
+// bottom-right; z is depth in front of the camera, 0 on an overlay): its world corners, or,
+// on a ScreenSpaceCamera canvas with a camera, where that camera shows them
+// (Canvas::ViewScreenPoint).
 void ScreenCorners(const RectTransform& rt, Vector3 corners[4]);
 
 // Whether a screen point (pixels, origin bottom-left) lies in the graphic's rectangle.

@@ -339,6 +339,11 @@ TEST_F(CameraCanvasTest, PointerHitsAndThePictureAgreeInBothModes) {
     // Edge pixels may fall either way by float rounding; nothing more.
     EXPECT_LE(differing, 8);
 
+    // The camera moves after the canvas was placed (a rig in LateUpdate): hits stay where the
+    // canvas is drawn until the next canvas update places it again.
+    view->transform()->SetPosition({40, -3, 12});
+    for (std::size_t i = 0; i < std::size(probes); ++i) EXPECT_EQ(Hits(probes[i]), before[i]) << "moved, probe " << i;
+
     // A camera canvas whose camera is off shows and hits as an overlay.
     view->SetEnabled(false);
     Canvas::ForceUpdateCanvases();
