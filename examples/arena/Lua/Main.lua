@@ -14,6 +14,7 @@ local acts = {
     "Demo.Render",
     "Demo.Timeline",
     "Demo.Network",
+    "Demo.Battle",
     "Demo.Skills",
     "Demo.Roster",
     "Demo.Summary",
