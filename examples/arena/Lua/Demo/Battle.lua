@@ -76,7 +76,7 @@ function Battle.Run(report, done)
         PER_SIDE, sim:GetNumAgents())
 
     local hero = RoleController.New()
-    local heroGO = GameObject.New("Hero")
+    local heroGO = GameObject.New("BattleHero")
     heroGO.layer = 12
     heroGO.transform.position = Vector3.New(-28, 0, 20)
     hero:SetSceneObject(heroGO)
