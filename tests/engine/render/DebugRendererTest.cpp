@@ -12,6 +12,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
@@ -539,6 +540,28 @@ TEST_F(TopViewTest, MeshesLinesAndThisFramesDebugShapesShowFromAbove) {
     EXPECT_EQ(At(img, 50, 70), bg) << "debug shapes last one frame";
     EXPECT_EQ(At(img, 50, 10), bg) << "a disabled renderer's mesh is not shown";
     EXPECT_EQ(At(img, 50, 30), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(TopViewTest, ASkinnedMeshShowsInItsCurrentPose) {
+    Ref<GameObject> rig = GameObject::Create("Rig");
+    Ref<GameObject> bone = GameObject::Create("Bone", rig->transform());
+    bone->transform()->SetLocalPosition({5, 0, 5});
+    auto mesh = std::make_unique<Mesh>();
+    ASSERT_TRUE(mesh->SetVertices({{0, 0, 0}, {5, 0, 0}, {5, 0, 5}}));
+    ASSERT_TRUE(mesh->SetTriangles({0, 1, 2}));
+    BoneWeight w;
+    w.boneIndex0 = 0;
+    w.weight0 = 1;
+    ASSERT_TRUE(mesh->SetBoneWeights({w, w, w}));
+    mesh->SetBindposes({Matrix4x4::identity()});
+    auto* skin = rig->AddComponent<SkinnedMeshRenderer>();
+    skin->sharedMesh = Ref<Mesh>(mesh.get());
+    skin->bones = {Ref<Transform>(bone->transform())};
+    DecodedImage img = Snapshot();
+    const Rgba bg = Of(kBackground);
+    // The bone carries the triangle to (5, 5) - (10, 5) - (10, 10).
+    EXPECT_NE(At(img, 70, 50), bg) << "the posed edge";
+    EXPECT_EQ(At(img, 30, 10), bg) << "not where the mesh has it at rest";
 }
 
 TEST_F(TopViewTest, TheMainCamerasFootprintLiesOnTheGround) {
