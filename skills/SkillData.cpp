@@ -225,14 +225,14 @@ bool ReadSkillFields(const json& j, const SkillFieldList<Root>& list, Root& reco
         error = (where.empty() ? std::string("top level") : where) + ": expected a JSON object";
         return false;
     }
-    const std::string prefix = where.empty() ? "" : where + ".";
     for (auto it = j.begin(); it != j.end(); ++it) {
         const SkillField<Root>* f = list.Find(it.key());
         if (!f || it->is_null()) continue;
         const json& v = *it;
-        const std::string at = prefix + it.key();
+        // The key path is only spelt out for an error: most loads never need it.
+        auto path = [&] { return where.empty() ? it.key() : where + "." + it.key(); };
         auto fail = [&](const std::string& why) {
-            error = at + ": " + why;
+            error = path() + ": " + why;
             return false;
         };
         switch (f->kind) {
@@ -277,20 +277,20 @@ bool ReadSkillFields(const json& j, const SkillFieldList<Root>& list, Root& reco
         }
         case SkillFieldKind::Curve: {
             std::string why;
-            if (!engine::AnimationCurve::FromJson(v, "curve", at, f->template Get<engine::AnimationCurve>(record), why)) {
+            if (!engine::AnimationCurve::FromJson(v, "curve", path(), f->template Get<engine::AnimationCurve>(record), why)) {
                 // The curve reader's message names a label of its own; keep its reason only.
                 const auto p = why.find("\": ");
-                error = p == std::string::npos ? at + ": " + why : why.substr(p + 3);
+                error = p == std::string::npos ? path() + ": " + why : why.substr(p + 3);
                 return false;
             }
             break;
         }
         case SkillFieldKind::DefineConverters:
-            if (!ReadConverters<EffectBaseConverter, SkillElemType>(v, f->template Get<std::vector<EffectBaseConverter>>(record), at, error))
+            if (!ReadConverters<EffectBaseConverter, SkillElemType>(v, f->template Get<std::vector<EffectBaseConverter>>(record), path(), error))
                 return false;
             break;
         case SkillFieldKind::ComponentConverters:
-            if (!ReadConverters<SCDataConverter, SCType>(v, f->template Get<std::vector<SCDataConverter>>(record), at, error))
+            if (!ReadConverters<SCDataConverter, SCType>(v, f->template Get<std::vector<SCDataConverter>>(record), path(), error))
                 return false;
             break;
         case SkillFieldKind::ComponentDatas:  // rebuilt from scConverters
