@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "script/engine/EngineBinders.h"
 #include "engine/ui/UITypes.h"
+#include "map/MapModule.h"
 #include "network/NetworkModule.h"
 #include "script/engine/EngineBinders.h"
 #include "resources/ResourcesModule.h"
@@ -57,6 +58,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         ActorsModule(),
         SkillsModule(),
         UIModule(),
+        MapModule(),
     };
 }
 

@@ -1,0 +1,7 @@
+#include "map/MapModule.h"
+
+FrameworkModule MapModule() {
+    FrameworkModule m;
+    m.name = "map";
+    return m;
+}
