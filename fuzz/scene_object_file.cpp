@@ -13,6 +13,7 @@
 #include "engine/log/Debug.h"
 #include "engine/ui/UITypes.h"
 #include "resources/BundleBindings.h"
+#include "ui/UIModule.h"
 
 using engine::GameObject;
 using engine::Lifecycle;
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::RegisterCoreTypes();
     engine::RegisterUITypes();
     RegisterBundleTypes();
+    RegisterUIExpandTypes();
     return 0;
 }
 

@@ -56,7 +56,22 @@ def bundle_manifest():
 
 def seeds(target):
     if target == "scene_object_file":
-        return [b"\0" + s for s in files("Assets/**/*.prefab")] + [b"\1" + s for s in files("Assets/**/*.scene")]
+        # Screens: table views, buttons and tabs, one with a bad enumeration and a bad type.
+        screens = [
+            b'{"name": "List", "rect": {"sizeDelta": [300, 500]}, "components": [{"type": "TableView", "numOfCell": 100, '
+            b'"cellAssetPath": "Assets/UI/Roster/RosterCell.prefab", "padding": [0, 2], "refreshThreshold": 150}], '
+            b'"children": [{"name": "Viewport", "components": [{"type": "RectMask2D"}]}]}',
+            b'{"name": "Chat", "components": [{"type": "UnfixedTableView", "createSequence": 7, "padding": "wide", '
+            b'"saveHeight": true}, {"type": "NestedTableView", "thisIsUpAndDown": false}]}',
+            b'{"name": "Ok", "components": [{"type": "Image"}, {"type": "ButtonEx", "clickInterval": 0.5, '
+            b'"clickSound": "Assets/Audio/hit.wav", "bounceTime": "four"}, {"type": "EventTrigger"}, {"type": "Outline"}]}',
+            b'{"name": "3", "components": [{"type": "Toggle", "isOn": false}, {"type": "ToggleEx", "clickSound": 1}, '
+            b'{"type": "ToggleTextEx"}], "children": [{"name": "Label", "components": [{"type": "Text", "text": "Tab"}]}]}',
+        ]
+        return [b"\0" + s for s in files("Assets/**/*.prefab") + screens] + [b"\1" + s for s in files("Assets/**/*.scene")]
+    if target == "input_script":
+        return [b"\0" + b"1:Escape;30:Space+2", b"\1" + b"30:300,400;31:0.5,-2", b"\2" + b"60:300,400>350,400:5",
+                b"\2" + b"30:300,400>300", b"\2" + b"1:1,1>2,2:0;2:3,3>4,4:99999999999", b"\1" + b"30:300"]
     if target == "bundle_file":
         bundles = [p for p in glob.glob(os.path.join(CONTENT, "AssetBundle", "**", "*"), recursive=True)
                    if os.path.isfile(p) and not p.endswith(".json")]

@@ -12,6 +12,7 @@
 #include "ui/ButtonEx.h"
 #include "ui/EventTriggerListener.h"
 #include "ui/GameHelperUI.h"
+#include "ui/PassUIEvent.h"
 #include "ui/TableView.h"
 #include "ui/ToggleEx.h"
 #include "ui/UIModule.h"
@@ -255,6 +256,19 @@ void BindListeners(lua_State* L) {
         .StaticMethod("AddDoubleClickEvent", [](engine::GameObject* go, F f) { E::AddDoubleClickEvent(go, ActionOf(f)); })
         .StaticField("lastTime", &E::lastTime)
         .StaticField("lastPos", &E::lastPos);
+
+    using P = PassUIEvent;
+    using D = engine::PointerEventData;
+    script::Class<P>(L, "PassUIEvent")
+        .StaticProperty("Instance", [] { return P::Instance(); })
+        .Property("OnFirstExecute", [](const P& p) { return p.onFirstExecute; },
+                  [](P& p, engine::Callback<int> f) { p.onFirstExecute = f; })
+        .Method("PassClickEvent", [](P& p, D d) { return p.PassClickEvent(&d); })
+        .Method("PassPointerDownEvent", [](P& p, D d) { return p.PassPointerDownEvent(&d); })
+        .Method("PassPointerUpEvent", [](P& p, D d) { return p.PassPointerUpEvent(&d); })
+        .Method("PassBeginDragEvent", [](P& p, D d) { return p.PassBeginDragEvent(&d); })
+        .Method("PassDragEvent", [](P& p, D d) { return p.PassDragEvent(&d); })
+        .Method("PassEndDragEvent", [](P& p, D d) { return p.PassEndDragEvent(&d); });
 
     script::Class<GameHelper>(L, "GameHelper")
         .StaticMethod("IsPointerOverUIObject", [] { return GameHelperUI::IsPointerOverUIObject(); })

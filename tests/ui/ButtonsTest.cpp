@@ -20,6 +20,7 @@
 #include "ui/ButtonEx.h"
 #include "ui/EventTriggerListener.h"
 #include "ui/GameHelperUI.h"
+#include "ui/PassUIEvent.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -238,6 +239,49 @@ TEST_F(ButtonsTest, PointerOverAndRaycastTargets) {
     EXPECT_FALSE(child->GetComponent<engine::Image>()->raycastTarget());
     EXPECT_TRUE(hidden->GetComponent<engine::Image>()->raycastTarget()) << "inactive children are skipped";
     EXPECT_FALSE(GameHelperUI::IsPointerOverUIObject(c, {200, 300}));
+}
+
+}  // namespace
+
+namespace {
+
+// A top layer over a button: the press, release and click it passes on reach the button under
+// it; a click without a passed press is not sent; destroyed objects leave the list quietly.
+TEST_F(ButtonsTest, PassedEventsReachWhatLiesUnderTheLayer) {
+    Ref<GameObject> es = GameObject::Create("EventSystem");
+    es->AddComponent<engine::EventSystem>();
+    GameObject* under = Box("Under", canvas->transform(), {400, 300});
+    auto* button = under->AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick().AddListener(engine::Callback<>([&] { ++clicks; }));
+    GameObject* layer = Box("Layer", canvas->transform(), {400, 300}, {800, 600});
+    engine::Canvas::ForceUpdateCanvases();
+    PassUIEvent* pass = PassUIEvent::Instance();
+    pass->pointerDownBtnList.clear();
+    std::vector<int> executed;
+    pass->onFirstExecute = engine::Callback<int>([&](int t) { executed.push_back(t); });
+    engine::PointerEventData e;
+    e.position = {400, 300};
+    e.pointerCurrentRaycast.gameObject = Ref<GameObject>(layer);
+
+    EXPECT_TRUE(pass->PassClickEvent(&e));
+    EXPECT_EQ(clicks, 0) << "no press was passed";
+    EXPECT_TRUE(pass->PassPointerDownEvent(&e));
+    EXPECT_EQ(button->currentSelectionState(), engine::SelectionState::Pressed);
+    EXPECT_TRUE(pass->PassPointerUpEvent(&e));
+    EXPECT_TRUE(pass->PassClickEvent(&e));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(executed, (std::vector<int>{2, 3, 4}));
+    EXPECT_TRUE(pass->PassDragEvent(&e));
+    EXPECT_FALSE(pass->PassPointerDownEvent(nullptr));
+    // Nothing under the layer: a release goes to every listed object, and reports false.
+    e.position = {10, 590};
+    Ref<GameObject> gone = GameObject::Create("Gone");
+    pass->pointerDownBtnList.push_back(gone);
+    engine::Object::DestroyImmediate(gone);
+    EXPECT_FALSE(pass->PassPointerUpEvent(&e));
+    EXPECT_TRUE(pass->pointerDownBtnList.empty());
+    pass->onFirstExecute = {};
 }
 
 }  // namespace
