@@ -183,6 +183,17 @@ void BindSkills(lua_State* L) {
             if (!curve) return std::nullopt;
             return *curve;
         });
+    script::Class<EffectPreview>(L, "EffectPreview")
+        .Method("Play", &EffectPreview::Play)
+        .Method("Pause", &EffectPreview::Pause)
+        .Method("Resume", &EffectPreview::Resume)
+        .Method("SetRootAnimationName", &EffectPreview::SetRootAnimationName);
+    script::Class<SkillEditorHelper>(L, "SkillEditorHelper")
+        .Property("hitDelegate", [](const SkillEditorHelper& h) { return h.hitDelegate; },
+                  [](SkillEditorHelper& h, Callback<engine::RaycastHit> cb) { h.hitDelegate = std::move(cb); })
+        .Property("keyDownDegate", [](const SkillEditorHelper& h) { return h.keyDownDegate; },
+                  [](SkillEditorHelper& h, Callback<engine::KeyCode> cb) { h.keyDownDegate = std::move(cb); })
+        .Method("ResetToOriginal", &SkillEditorHelper::ResetToOriginal);
     script::Class<RoleSkeleton>(L, "RoleSkeleton")
         .Method("GetBone", [](const RoleSkeleton& r, LocaltionType t) { return r.GetBone(t); })
         .Method("GetController", [](const RoleSkeleton& r, int index) { return r.GetController(index); });

@@ -32,4 +32,63 @@ public:
     const engine::AnimationCurve* GetCurve(int index) const;
 };
 
+
+#include "core/Callback.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/input/KeyCode.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+
+// Previews one effect object: its particles start after a delay, its legacy animations and
+// child animators restart on Play, and with `loop` it restarts when its root animation ends.
+class EffectPreview : public engine::Behaviour {
+    ENGINE_OBJECT(EffectPreview, engine::Behaviour)
+public:
+    float effectDelay = 0;
+    std::vector<engine::Ref<engine::Animation>> _animations;
+    std::vector<engine::Ref<engine::Animator>> _animators;
+    std::vector<engine::Ref<engine::ParticleSystem>> _particles;
+    engine::Ref<engine::Animator> rootAnimator;
+    float currentTime = 0;
+    bool played = false;
+    bool loop = false;
+    bool pause = false;
+    std::string rootAnimationName;
+
+    void Awake() override { Collect(); }
+    void FixedUpdate() override;
+    void Play(bool loop);
+    void Pause();
+    void Resume();
+    void SetRootAnimationName(const std::string& newName);
+    // The root animator's state (the next one during a transition) is the named one, does not
+    // loop and has not reached its end.
+    bool IsRootAnimationPlaying() const;
+
+private:
+    void Collect();
+};
+
+// Drives the skill authoring scene in place of the main loop: keys and clicks for its
+// scripts, the skill, audio and unit steps each fixed step, the camera put back on demand.
+class SkillEditorHelper : public engine::Behaviour {
+    ENGINE_OBJECT(SkillEditorHelper, engine::Behaviour)
+public:
+    engine::Ref<engine::Camera> _camera;
+    Callback<engine::RaycastHit> hitDelegate;
+    Callback<engine::KeyCode> keyDownDegate;
+    engine::Vector3 oriPoint{};
+    engine::Quaternion oriRotation = engine::Quaternion::identity();
+    engine::Ref<engine::Transform> _camTrans;
+    int numOfRunningSkill = 0;
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDestroy() override;
+    void ResetToOriginal();
+};
+
 void RegisterSkillTypes();

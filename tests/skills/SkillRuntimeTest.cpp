@@ -574,3 +574,56 @@ TEST_F(SkillRuntimeTest, CallbacksThatClearOrPlayDuringTheStepAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- scene components --------------------------------------------------------------------
+
+TEST_F(SkillRuntimeTest, EffectPreviewStartsItsParticlesAfterItsDelay) {
+    engine::RegisterParticleTypes();
+    RegisterSkillTypes();
+    auto go = GameObject::Create("Preview");
+    auto ps = GameObject::Create("Sparks", go->transform());
+    auto* system = ps->AddComponent<engine::ParticleSystem>();
+    system->main.playOnAwake = false;
+    auto* preview = go->AddComponent<EffectPreview>();
+    preview->Awake();
+    ASSERT_EQ(preview->_particles.size(), 1u);
+    preview->effectDelay = 0.05f;
+    system->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+    preview->FixedUpdate();
+    preview->FixedUpdate();
+    EXPECT_FALSE(preview->played);
+    EXPECT_FALSE(system->isPlaying());
+    preview->FixedUpdate();  // 0.06 s: past the delay
+    EXPECT_TRUE(preview->played);
+    EXPECT_TRUE(system->isPlaying());
+    preview->Pause();
+    EXPECT_TRUE(system->isPaused());
+    const float at = preview->currentTime;
+    preview->FixedUpdate();
+    EXPECT_EQ(preview->currentTime, at);
+    preview->Resume();
+    EXPECT_TRUE(system->isPlaying());
+    preview->Play(false);
+    EXPECT_FALSE(preview->played);
+    EXPECT_EQ(preview->currentTime, 0);
+    EXPECT_FALSE(preview->IsRootAnimationPlaying());  // no root animator
+}
+
+TEST_F(SkillRuntimeTest, SkillEditorHelperStepsTheSkillsAndClearsThemAtTheEnd) {
+    RegisterSkillTypes();
+    auto go = GameObject::Create("Editor");
+    auto* helper = go->AddComponent<SkillEditorHelper>();
+    auto s = Played(Data({}));
+    helper->FixedUpdate();
+    helper->FixedUpdate();
+    EXPECT_NEAR(s->currentTime, 0.04, 1e-6);
+    helper->Update();
+    EXPECT_EQ(helper->numOfRunningSkill, 1);
+    helper->OnDestroy();
+    EXPECT_TRUE(s->isFinish);
+    EXPECT_EQ(SkillManager::GetInstance()->RunningCount(), 0);
+}
+
+}  // namespace
