@@ -18,8 +18,8 @@
 #include "skills/SkillElements.h"
 #include "skills/SkillLocation.h"
 
-// The camera services a skill uses, owned by the camera controller. Until something fills
-// them, camera effects do nothing.
+// The camera services a skill uses. The skills module points them at the battle camera
+// (CameraController); tests put their own in.
 struct SkillActorHooks {
     std::function<void(engine::Vector2 power, float time, int priority, int ease)> doShake;
     std::function<void(engine::Vector3 times, float dist, float height, float pitch)> doAction;

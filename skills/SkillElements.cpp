@@ -255,7 +255,7 @@ void SEBase::AddSubElement(std::shared_ptr<SEBase> se) { subElements.push_back(s
 std::shared_ptr<SEBase> SEBase::Create(Skill* skill, const std::shared_ptr<EBaseDefine>& define) {
     if (!define) return nullptr;
     const auto it = Kinds().find(define->eType);
-    if (it == Kinds().end()) return nullptr;
+    if (it == Kinds().end() || !it->second) return nullptr;
     std::shared_ptr<SEBase> e = it->second(skill, define);
     if (!e) return nullptr;
     e->onHitCall = skill->onHitCall;
@@ -263,7 +263,10 @@ std::shared_ptr<SEBase> SEBase::Create(Skill* skill, const std::shared_ptr<EBase
     return e;
 }
 
-void SEBase::RegisterKind(SkillElemType type, Factory factory) { Kinds()[type] = std::move(factory); }
+void SEBase::RegisterKind(SkillElemType type, Factory factory) {
+    if (factory) Kinds()[type] = std::move(factory);
+    else Kinds().erase(type);  // an empty factory takes the kind out again
+}
 
 // ---- bound effect ------------------------------------------------------------------------
 

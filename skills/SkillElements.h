@@ -108,7 +108,7 @@ public:
     virtual void SetFinish(bool isFinish);
 
     // The element for a definition's kind, or null for a kind without one. Later folders add
-    // kinds with RegisterKind.
+    // kinds with RegisterKind (an empty factory removes a kind).
     static std::shared_ptr<SEBase> Create(Skill* skill, const std::shared_ptr<EBaseDefine>& define);
     static void RegisterKind(SkillElemType type, Factory factory);
 

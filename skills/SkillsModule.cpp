@@ -1,6 +1,8 @@
 #include "skills/SkillsModule.h"
 
+#include "actors/CameraController.h"
 #include "core/LuaClientForEditor.h"
+#include "skills/Skill.h"
 #include "skills/SkillBindings.h"
 #include "skills/SkillManager.h"
 #include "skills/SkillSceneComponents.h"
@@ -12,6 +14,14 @@ FrameworkModule SkillsModule() {
     m.startSteps = {{GameManager::StartStep::Skills, [] { SkillManager::GetInstance()->Init(); }}};
     m.binders = {{"skills", &BindSkills}};
     m.install = [] {
+        // Camera effects of skills go to the battle camera.
+        SkillActorHooks& hooks = SkillActorHooks::Get();
+        hooks.doShake = [](engine::Vector2 power, float time, int priority, int ease) {
+            CameraController::GetInstance()->DoShake(power, time, static_cast<float>(priority), ease);
+        };
+        hooks.doAction = [](engine::Vector3 times, float dist, float height, float pitch) {
+            CameraController::GetInstance()->DoAction(times, dist, height, pitch);
+        };
         LuaClientForEditor::SetStep(LuaClientForEditor::Step::SkillFixedStep, [] { SkillManager::GetInstance()->FixedStep(); });
     };
     return m;

@@ -451,6 +451,40 @@ TEST_F(SkillRuntimeTest, StoppingAnElementWithoutComponentsFinishesItAtOnce) {
     EXPECT_TRUE(e->finish);
 }
 
+TEST_F(SkillRuntimeTest, AreaDrawerChildrenNeverAttachToIt) {
+    TestKind kind;
+    SEBase::RegisterKind(SkillElemType::AreaDrawer, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) {
+        return std::make_shared<TestElement>(s, d);
+    });
+    auto hero = Actor();
+    auto drawer = Def<AreaDrawerDefine>([](AreaDrawerDefine& a) {
+        a.subDefine = {Def<AnimationDefine>([](AnimationDefine& c) { c.useParentLife = true; })};
+    });
+    auto s = Played(Data({drawer}), [&](Skill& k) { k.SetSource(hero->transform()); });
+    ASSERT_EQ(s->RunningElementCount(), 2);  // played, listed, but reported as no element
+    EXPECT_TRUE(s->_elementList[0]->subElements.empty());
+    Skill::areaDrawerEnable() = false;
+    auto off = Played(Data({drawer}), [&](Skill& k) { k.SetSource(hero->transform()); });
+    EXPECT_EQ(off->RunningElementCount(), 1);  // only the child
+    Skill::areaDrawerEnable() = true;
+    SEBase::RegisterKind(SkillElemType::AreaDrawer, nullptr);
+}
+
+TEST_F(SkillRuntimeTest, SourceByPositionKeepsTheLastTransformsLayer) {
+    auto hero = Actor();
+    hero->SetLayer(12);
+    auto s = Skill::LoadFromData(Data({}));
+    s->SetSource(hero->transform());
+    EXPECT_EQ(s->layer, 12);
+    EXPECT_EQ(s->sourcePoint, hero->transform()->position());
+    s->SetSource(Vector3{4, 0, 4});
+    EXPECT_EQ(s->layer, 12);
+    EXPECT_EQ(s->sourcePoint, hero->transform()->position());
+    EXPECT_EQ(s->_source->GetPosition(), (Vector3{4, 0, 4}));
+    s->SetSource(static_cast<Transform*>(nullptr));  // ignored
+    EXPECT_EQ(s->_source->GetPosition(), (Vector3{4, 0, 4}));
+}
+
 TEST_F(SkillRuntimeTest, ElementsStartAtTheSideTheirSourceTypeNames) {
     TestKind kind;
     auto hero = Actor("Hero", {1, 0, 0});
