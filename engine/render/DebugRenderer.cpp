@@ -27,6 +27,7 @@
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 
@@ -182,36 +183,6 @@ void PaintImage(RenderImage& image, const Image& img, const Quad& q) {
         out = texel * tint;
         return true;
     });
-}
-
-// Code points of UTF-8 text; a broken sequence counts as one unknown character per byte.
-std::u32string DecodeUtf8(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = b;
-        if (b >= 0x80) {
-            if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F;
-            else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F;
-            else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07;
-            else extra = -1;
-        }
-        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
 }
 
 // Text without the markup tags a Text with rich text understands; other '<' stay as written.

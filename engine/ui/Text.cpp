@@ -4,6 +4,8 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 
@@ -28,12 +30,20 @@ const TypeInfo& Text::StaticType() {
             .Property("supportRichText", &Text::supportRichText, &Text::SetSupportRichText)
             .Property("horizontalOverflow", &Text::horizontalOverflow, &Text::SetHorizontalOverflow)
             .Property("verticalOverflow", &Text::verticalOverflow, &Text::SetVerticalOverflow)
-            .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit);
+            .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit)
+            .Property("alignByGeometry", &Text::alignByGeometry, &Text::SetAlignByGeometry)
+            .ReadOnlyProperty("pixelsPerUnit", &Text::pixelsPerUnit)
+            .ReadOnlyProperty("preferredWidth", &Text::preferredWidth)
+            .ReadOnlyProperty("preferredHeight", &Text::preferredHeight);
     return type;
 }
 
 void Text::SetText(std::string text) {
     if (text == text_) return;
+    bool invalid = false;
+    DecodeUtf8(text, &invalid);
+    // Layout, markup and character indices all read U+FFFD for each broken byte.
+    if (invalid) Debug::LogWarning("Text.text: invalid UTF-8 is shown as U+FFFD");
     text_ = std::move(text);
     SetAllDirty();
 }
@@ -88,6 +98,46 @@ void Text::SetVerticalOverflow(VerticalWrapMode m) {
 void Text::SetResizeTextForBestFit(bool v) {
     resizeTextForBestFit_ = v;
     SetAllDirty();
+}
+
+void Text::SetAlignByGeometry(bool v) {
+    alignByGeometry_ = v;
+    SetAllDirty();
+}
+
+TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
+    TextGenerationSettings s;
+    s.font = font_;
+    s.color = color();
+    s.fontSize = fontSize_;
+    s.lineSpacing = lineSpacing_;
+    s.richText = supportRichText_;
+    s.fontStyle = fontStyle_;
+    s.textAnchor = alignment_;
+    s.alignByGeometry = alignByGeometry_;
+    s.resizeTextForBestFit = resizeTextForBestFit_;
+    s.horizontalOverflow = horizontalOverflow_;
+    s.verticalOverflow = verticalOverflow_;
+    s.generationExtents = extents;
+    if (const RectTransform* rt = rectTransform()) s.pivot = rt->pivot();
+    return s;
+}
+
+TextGenerator& Text::cachedTextGenerator() const {
+    const RectTransform* rt = rectTransform();
+    const Rect r = rt ? rt->rect() : Rect{};
+    generator_.Populate(text_, GetGenerationSettings({r.width, r.height}));
+    return generator_;
+}
+
+float Text::preferredWidth() const {
+    return layoutGenerator_.GetPreferredWidth(text_, GetGenerationSettings({})) / pixelsPerUnit();
+}
+
+float Text::preferredHeight() const {
+    const RectTransform* rt = rectTransform();
+    const float width = rt ? rt->rect().width : 0.0f;
+    return layoutGenerator_.GetPreferredHeight(text_, GetGenerationSettings({width, 0.0f})) / pixelsPerUnit();
 }
 
 }  // namespace engine

@@ -2,23 +2,12 @@
 // A string drawn in the rectangle with a font, size, style and alignment.
 #include <string>
 
-#include "engine/log/EnumTable.h"
 #include "engine/core/Value.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextEnums.h"
+#include "engine/ui/TextGenerator.h"
 
 namespace engine {
-
-#define ENGINE_TEXT_ANCHOR_VALUES(x)                                 \
-    x(UpperLeft, = 0) x(UpperCenter, = 1) x(UpperRight, = 2)         \
-    x(MiddleLeft, = 3) x(MiddleCenter, = 4) x(MiddleRight, = 5)      \
-    x(LowerLeft, = 6) x(LowerCenter, = 7) x(LowerRight, = 8)
-ENGINE_ENUM(TextAnchor, ENGINE_TEXT_ANCHOR_VALUES);
-#define ENGINE_FONT_STYLE_VALUES(x) x(Normal, = 0) x(Bold, = 1) x(Italic, = 2) x(BoldAndItalic, = 3)
-ENGINE_ENUM(FontStyle, ENGINE_FONT_STYLE_VALUES);
-#define ENGINE_HORIZONTAL_WRAP_MODE_VALUES(x) x(Wrap, = 0) x(Overflow, = 1)
-ENGINE_ENUM(HorizontalWrapMode, ENGINE_HORIZONTAL_WRAP_MODE_VALUES);
-#define ENGINE_VERTICAL_WRAP_MODE_VALUES(x) x(Truncate, = 0) x(Overflow, = 1)
-ENGINE_ENUM(VerticalWrapMode, ENGINE_VERTICAL_WRAP_MODE_VALUES);
 
 class Text : public Graphic {
     ENGINE_OBJECT(Text, Graphic)
@@ -44,6 +33,20 @@ class Text : public Graphic {
     void SetVerticalOverflow(VerticalWrapMode m);
     bool resizeTextForBestFit() const noexcept { return resizeTextForBestFit_; }
     void SetResizeTextForBestFit(bool v);
+    bool alignByGeometry() const noexcept { return alignByGeometry_; }
+    void SetAlignByGeometry(bool v);
+
+    // The built-in block font lays text out at one unit a pixel.
+    float pixelsPerUnit() const noexcept { return 1.0f; }
+    // The settings this label lays out with in a rectangle of `extents` (its pivot, style, colour).
+    TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+    // The generator that laid out the label's text for its rectangle (laid out on demand).
+    TextGenerator& cachedTextGenerator() const;
+    // The generator preferred sizes measure with, apart so measuring keeps the layout cached.
+    TextGenerator& cachedTextGeneratorForLayout() const { return layoutGenerator_; }
+    // Width of the widest paragraph on one line; height of the text wrapped at the current width.
+    float preferredWidth() const;
+    float preferredHeight() const;
 
 private:
     std::string text_;
@@ -56,6 +59,9 @@ private:
     HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
     bool resizeTextForBestFit_ = false;
+    bool alignByGeometry_ = false;
+    mutable TextGenerator generator_;
+    mutable TextGenerator layoutGenerator_;
 };
 
 }  // namespace engine

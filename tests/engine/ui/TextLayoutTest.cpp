@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UITypes.h"
+
+using namespace engine;
+
+TEST(TextLayoutTest, LabelLaysOutInItsRectangle) {
+    RegisterUITypes();
+    Ref<GameObject> go = GameObject::Create("Label", nullptr, &RectTransform::StaticType());
+    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    ASSERT_NE(rt, nullptr);
+    rt->SetSizeDelta({100, 40});
+    auto* text = go->AddComponent<Text>();
+    text->SetFontSize(16);
+    text->SetText("abc def");
+    EXPECT_FLOAT_EQ(text->pixelsPerUnit(), 1.0f);
+    EXPECT_FLOAT_EQ(text->preferredWidth(), 82.0f);  // 7 code points: 41 dots of 2
+    EXPECT_FLOAT_EQ(text->preferredHeight(), 16.0f);
+    const TextGenerator& g = text->cachedTextGenerator();
+    ASSERT_EQ(g.vertexCount(), 4 * 7 + 4);
+    // Pivot in the middle: the upper-left corner is (-50, 20).
+    EXPECT_FLOAT_EQ(g.verts()[0].position.x, -50.0f);
+    EXPECT_FLOAT_EQ(g.verts()[0].position.y, 20.0f);
+
+    rt->SetSizeDelta({50, 40});
+    EXPECT_FLOAT_EQ(text->preferredHeight(), 32.0f);  // wraps after the space
+    EXPECT_EQ(text->cachedTextGenerator().lineCount(), 2);
+    const TextGenerationSettings s = text->GetGenerationSettings({50, 40});
+    EXPECT_EQ(s.fontSize, 16);
+    EXPECT_EQ(s.pivot, (Vector2{0.5f, 0.5f}));
+    EXPECT_FALSE(s.alignByGeometry);
+}
