@@ -7,21 +7,6 @@
 #include "skills/SkillRecordView.h"
 #include "skills/SkillSceneComponents.h"
 
-// Skill data crosses to scripts as its read-only view, and comes back from it.
-namespace script {
-template <>
-struct Stack<std::shared_ptr<const SkillData>> {
-    static void Push(lua_State* L, const std::shared_ptr<const SkillData>& d) { PushSkillDataView(L, d); }
-    static std::shared_ptr<const SkillData> Check(lua_State* L, int idx) {
-        auto d = ToSkillDataView(L, idx);
-        if (!d) detail::ArgTypeError(L, idx, "SkillData");
-        return d;
-    }
-    static std::shared_ptr<const SkillData> Get(lua_State* L, int idx) { return ToSkillDataView(L, idx); }
-    static bool Is(lua_State* L, int idx) { return ToSkillDataView(L, idx) != nullptr; }
-};
-}  // namespace script
-
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;

@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "script/Stack.h"
 #include "skills/SkillData.h"
 
 void PushSkillDataView(lua_State* L, const std::shared_ptr<const SkillData>& data);
@@ -16,3 +17,19 @@ void PushSkillComponentView(lua_State* L, const std::shared_ptr<const SCDataBase
 // The record behind a view at `idx`, or null when the value is not a view of that kind.
 std::shared_ptr<const SkillData> ToSkillDataView(lua_State* L, int idx);
 std::shared_ptr<const EBaseDefine> ToSkillDefineView(lua_State* L, int idx);
+
+// Skill data crosses to scripts as its read-only view, and comes back from it.
+namespace script {
+template <>
+struct Stack<std::shared_ptr<const SkillData>> {
+    static void Push(lua_State* L, const std::shared_ptr<const SkillData>& d) { PushSkillDataView(L, d); }
+    static std::shared_ptr<const SkillData> Check(lua_State* L, int idx) {
+        auto d = ToSkillDataView(L, idx);
+        if (!d) detail::ArgTypeError(L, idx, "SkillData");
+        return d;
+    }
+    static std::shared_ptr<const SkillData> Get(lua_State* L, int idx) { return ToSkillDataView(L, idx); }
+    static bool Is(lua_State* L, int idx) { return ToSkillDataView(L, idx) != nullptr; }
+};
+}  // namespace script
+

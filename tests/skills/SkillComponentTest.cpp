@@ -7,6 +7,7 @@
 #include "script/Bindings.h"
 #include "script/LuaState.h"
 #include "skills/SkillBindings.h"
+#include "skills/SkillRecordView.h"
 #include "skills/SkillSceneComponents.h"
 #include "tests/resources/ResourceHelperTestSupport.h"
 #include "tests/skills/SkillTestSupport.h"
@@ -252,6 +253,41 @@ TEST_F(SkillComponentTest, ScriptFace) {
         assert(#Skill.GetEmptyTargetList() == 0)
     )"));
     EXPECT_EQ(SkillDataFileReads(), 2);  // the missing name, then the file once
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkillScriptCallbacks, AScriptErrorIsLoggedWithItsTracebackAndTheStepGoesOn) {
+    engine::ScopedWorld world;
+    engine::Time::SetFixedDeltaTime(0.02f);
+    script::LuaState state;
+    script::BindEngine(state.L());
+    BindSkills(state.L());
+    engine::ScopedLogCapture log;
+    auto data = std::make_shared<SkillData>();
+    data->maxLifeTime = 0.02;
+    script::Stack<std::shared_ptr<const SkillData>>::Push(state.L(), data);
+    lua_setglobal(state.L(), "data");
+    state.DoString(R"(
+        local function explode() error("boom from a finish callback") end
+        failing = Skill.LoadFromData(data)
+        failing.finishCallback = function() explode() end
+        failing:Play()
+        other = Skill.LoadFromData(data)
+        other.autoDelete = false
+        other:Play()
+    )");
+    SkillManager::GetInstance()->FixedStep();
+    SkillManager::GetInstance()->FixedStep();
+    EXPECT_NO_THROW(state.DoString(R"(assert(failing.dead and other.isFinish and not other.dead))"));
+    bool traced = false;
+    for (const auto& r : log->Records())
+        if (r.text.find("boom from a finish callback") != std::string::npos && r.text.find("traceback") != std::string::npos)
+            traced = true;
+    EXPECT_TRUE(traced);
+    SkillManager::GetInstance()->Clear();
 }
 
 }  // namespace
