@@ -12,6 +12,7 @@
 #include "ui/ButtonEx.h"
 #include "ui/EventTriggerListener.h"
 #include "ui/GameHelperUI.h"
+#include "ui/InputFieldEx.h"
 #include "ui/PassUIEvent.h"
 #include "ui/TableView.h"
 #include "ui/ToggleEx.h"
@@ -227,6 +228,14 @@ void BindToggles(lua_State* L) {
         .Method("TurnOnToggle", &ToggleGroupEx::TurnOnToggle);
 }
 
+void BindInputFields(lua_State* L) {
+    script::Class<InputFieldEx>(L, "InputFieldEx")
+        .Method("SetActivateInputFieldCallBack", &InputFieldEx::SetActivateInputFieldCallBack)
+        .Method("SetInvalidInputFieldCallBack", &InputFieldEx::SetInvalidInputFieldCallBack)
+        .Method("OnSelect", &InputFieldEx::OnSelect)
+        .Method("OnDeselect", &InputFieldEx::OnDeselect);
+}
+
 void BindListeners(lua_State* L) {
     using E = EventTriggerListener;
     using F = const script::LuaFunction&;
@@ -295,5 +304,6 @@ void BindUIExpand(lua_State* L) {
     BindUnfixed(L);
     BindButtons(L);
     BindToggles(L);
+    BindInputFields(L);
     BindListeners(L);
 }

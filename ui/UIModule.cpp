@@ -3,6 +3,7 @@
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonEx.h"
 #include "ui/TableView.h"
+#include "ui/InputFieldEx.h"
 #include "ui/ToggleEx.h"
 #include "ui/UIBindings.h"
 #include "ui/UnfixedTableView.h"
@@ -16,6 +17,9 @@ void RegisterUIExpandTypes() {
     ButtonEx::StaticType();
     DragButtonEx::StaticType();
     ToggleEx::StaticType();
+    InputFieldEx::StaticType();
+    SuperInputField::StaticType();
+    InputFieldEmojiRemover::StaticType();
     ToggleGroupEx::StaticType();
     ToggleTextEx::StaticType();
 }

@@ -61,7 +61,83 @@ const std::vector<KeyCode>& TypingKeys() {
     return keys;
 }
 
+// The code points of `s`; a byte that does not start a valid sequence (or a sequence too long
+// for its value, a surrogate, a value past U+10FFFF) is dropped.
+std::vector<char32_t> DecodeUtf8(std::string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) {
+            ++i;
+            continue;
+        }
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        bool ok = true;
+        for (int k = 1; k < n && ok; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            ok = IsContinuation(d);
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+void EncodeUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string& ClipboardText() {
+    static std::string text;
+    return text;
+}
+KeyboardStatus& KeyboardState() {
+    static KeyboardStatus status = KeyboardStatus::LostFocus;
+    return status;
+}
+
 }  // namespace
+
+const std::string& Clipboard::text() { return ClipboardText(); }
+void Clipboard::SetText(std::string text) { ClipboardText() = std::move(text); }
+KeyboardStatus ScreenKeyboard::status() { return KeyboardState(); }
+void ScreenKeyboard::SetStatus(KeyboardStatus status) { KeyboardState() = status; }
+
+void InputField::Append(std::string_view text) {
+    std::string next = text_;
+    AppendTo(next, text);
+    SetText(std::move(next));
+}
+
+void InputField::AppendTo(std::string& next, std::string_view text) const {
+    for (char32_t cp : DecodeUtf8(text)) {
+        if (characterLimit_ > 0 && CharCount(next) >= static_cast<std::size_t>(characterLimit_)) break;
+        if (onValidateInput) cp = onValidateInput(next, static_cast<int>(CharCount(next)), cp);
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+        EncodeUtf8(cp, next);
+    }
+}
 
 void InputField::Notify(const Callback<std::string>& listeners, const std::string& text) {
     const std::string value = text;  // a listener may destroy the field that owns `text`
@@ -106,6 +182,7 @@ void InputField::Changed() {
 void InputField::ActivateInputField() {
     if (focused_ || !IsInteractable()) return;
     focused_ = true;
+    ScreenKeyboard::SetStatus(KeyboardStatus::Visible);
     EventSystem* es = EventSystem::current();
     if (es && es->currentSelectedGameObject() != gameObject() && !es->alreadySelecting())
         es->SetSelectedGameObject(gameObject());
@@ -114,6 +191,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
+    if (ScreenKeyboard::status() == KeyboardStatus::Visible) ScreenKeyboard::SetStatus(KeyboardStatus::LostFocus);
     Notify(onEndEdit_, text_);
 }
 
@@ -143,7 +221,9 @@ void InputField::Update() {
         return;
     }
     if (!Input::anyKeyDown()) return;
-    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)) {
+    const bool enter = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter);
+    if (enter || Input::GetKeyDown(KeyCode::Tab)) ScreenKeyboard::SetStatus(KeyboardStatus::Done);
+    if (enter) {
         DeactivateInputField();
         return;
     }
@@ -154,8 +234,16 @@ void InputField::Update() {
         next.resize(cut);
     }
     const bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    for (KeyCode key : TypingKeys())
-        if (Input::GetKeyDown(key)) next.push_back(CharOf(key, shift));
+    const bool control = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+    if (control) {
+        // Ctrl+V pastes; other keys held with Ctrl type nothing.
+        if (Input::GetKeyDown(KeyCode::V)) AppendTo(next, Clipboard::text());
+    } else {
+        std::string typed;
+        for (KeyCode key : TypingKeys())
+            if (Input::GetKeyDown(key)) typed.push_back(CharOf(key, shift));
+        AppendTo(next, typed);
+    }
     SetText(std::move(next));
 }
 

@@ -3,16 +3,36 @@
 // being selected through the event system) and DeactivateInputField (or being deselected,
 // disabled, or Return); while focused it takes typed keys. A Text component named by
 // textComponent shows the text.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Callback.h"
 #include "engine/core/Ref.h"
+#include "engine/log/EnumTable.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
 
 class Text;
+
+// The text a paste inserts; scripts set it (there is no system clipboard in a headless run).
+class Clipboard {
+public:
+    static const std::string& text();
+    static void SetText(std::string text);
+};
+
+// The stand-in for a phone's on-screen keyboard: Visible while a field has the focus, Done when
+// Tab or Return goes down in a focused field, LostFocus when the field lost the focus otherwise.
+#define ENGINE_KEYBOARD_STATUS_VALUES(x) x(Visible, = 0) x(Done, = 1) x(Canceled, = 2) x(LostFocus, = 3)
+ENGINE_ENUM(KeyboardStatus, ENGINE_KEYBOARD_STATUS_VALUES);
+class ScreenKeyboard {
+public:
+    static KeyboardStatus status();
+    static void SetStatus(KeyboardStatus status);
+};
 
 class InputField : public Selectable, public IPointerClickHandler {
     ENGINE_OBJECT(InputField, Selectable)
@@ -43,18 +63,28 @@ class InputField : public Selectable, public IPointerClickHandler {
     // logged.
     static void Notify(const Callback<std::string>& listeners, const std::string& text);
 
+    // Asked for every character typed or pasted (code points of the UTF-8 text): the text so far,
+    // the place the character goes and the character; it gives the character to insert, or 0
+    // to drop it. Not described: it belongs to the object it was set on.
+    using ValidateInput = std::function<char32_t(const std::string& text, int charIndex, char32_t addedChar)>;
+    ValidateInput onValidateInput;
+    // Adds `text` at the end as if typed: each character through onValidateInput; bytes that
+    // are not UTF-8 are dropped. The character limit holds.
+    void Append(std::string_view text);
+
     void OnPointerClick(PointerEventData& eventData) override;
     void OnSelect() override;
     void OnDeselect() override;
     void OnDisable() override;
     // While focused: letters (upper case with Shift held), digits of the row and the keypad,
     // Space, period, comma and minus are typed; Backspace removes the last character;
-    // Return and the keypad's Enter end the edit. Keys that went down in the same frame are
-    // taken in key-code order.
+    // Return and the keypad's Enter end the edit; Ctrl+V pastes the clipboard. Keys that went
+    // down in the same frame are taken in key-code order.
     void Update() override;
 
 private:
     void Changed();
+    void AppendTo(std::string& next, std::string_view text) const;
 
     std::string text_;
     int characterLimit_ = 0;

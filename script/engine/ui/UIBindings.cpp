@@ -226,6 +226,12 @@ void BindClasses(lua_State* L) {
         .Method("ActivateInputField", &engine::InputField::ActivateInputField)
         .Method("DeactivateInputField", &engine::InputField::DeactivateInputField);
 
+    // What a paste inserts, and the on-screen keyboard stand-in's status.
+    Class<engine::Clipboard>(L, "Clipboard")
+        .StaticProperty("text", [] { return engine::Clipboard::text(); },
+                        [](const std::string& text) { engine::Clipboard::SetText(text); });
+    Class<engine::ScreenKeyboard>(L, "ScreenKeyboard").StaticProperty("status", [] { return engine::ScreenKeyboard::status(); });
+
     Class<engine::EventSystem>(L, "EventSystem")
         .StaticProperty("current", [] { return engine::EventSystem::current(); },
                         [](engine::EventSystem* system) { engine::EventSystem::SetCurrent(system); })
@@ -246,6 +252,7 @@ void BindEnums(lua_State* L) {
     Enum<engine::EventTriggerType>(L, "EventTriggerType");
     Enum<engine::ScrollRect::MovementType>(L, "ScrollRect.MovementType");
     Enum<engine::SelectionState>(L, "Selectable.SelectionState");
+    Enum<engine::KeyboardStatus>(L, "ScreenKeyboard.Status");
     Enum<engine::PointerInputButton>(L, "PointerEventData.InputButton");
     Enum<engine::RectTransform::Axis>(L, "RectTransform.Axis");
     Enum<engine::RectTransform::Edge>(L, "RectTransform.Edge");
