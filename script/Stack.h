@@ -36,6 +36,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
+#include "engine/math/Vector2Int.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
 #include "script/LuaFunction.h"
@@ -134,7 +135,7 @@ V* PushGcValue(lua_State* L, V value) {
 
 // Pushes the metatable of a value type (registry), or nil before the value types are loaded.
 void PushValueMeta(lua_State* L, int which);
-enum ValueTypeId { kVector2 = 0, kVector3, kVector4, kQuaternion, kColor, kRect, kValueTypeCount };
+enum ValueTypeId { kVector2 = 0, kVector3, kVector4, kQuaternion, kColor, kRect, kVector2Int, kValueTypeCount };
 
 inline void SetFieldNumber(lua_State* L, const char* key, lua_Number n) {
     lua_pushnumber(L, n);
@@ -449,6 +450,51 @@ template <>
 struct Stack<engine::Color> : detail::ValueStack<engine::Color, detail::kColor, detail::kColorNames, 4> {};
 template <>
 struct Stack<engine::Rect> : detail::ValueStack<engine::Rect, detail::kRect, detail::kRectNames, 4> {};
+
+// Integer pairs: a table {x = , y = } of whole numbers in the int range.
+template <>
+struct Stack<engine::Vector2Int> {
+    static void Push(lua_State* L, engine::Vector2Int v) {
+        lua_createtable(L, 0, 2);
+        detail::SetFieldNumber(L, "x", v.x);
+        detail::SetFieldNumber(L, "y", v.y);
+        detail::PushValueMeta(L, detail::kVector2Int);
+        lua_setmetatable(L, -2);
+    }
+    // The name of the first member that is not a whole int, or null.
+    static const char* Read(lua_State* L, int idx, engine::Vector2Int& v) {
+        idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
+        static constexpr const char* kNames[] = {"x", "y"};
+        for (int i = 0; i < 2; ++i) {
+            lua_pushstring(L, kNames[i]);
+            lua_rawget(L, idx);
+            const bool ok = lua_type(L, -1) == LUA_TNUMBER && detail::FitsInteger<int>(lua_tonumber(L, -1));
+            v[i] = ok ? static_cast<int>(lua_tonumber(L, -1)) : 0;
+            lua_pop(L, 1);
+            if (!ok) return kNames[i];
+        }
+        return nullptr;
+    }
+    static engine::Vector2Int Check(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) detail::ArgTypeError(L, idx, "Vector2Int");
+        engine::Vector2Int v;
+        if (const char* bad = Read(L, idx, v)) {
+            char got[64];
+            std::snprintf(got, sizeof got, "table without an integer '%s'", bad);
+            detail::ArgError(L, idx, "Vector2Int", got);
+        }
+        return v;
+    }
+    static engine::Vector2Int Get(lua_State* L, int idx) {
+        engine::Vector2Int v;
+        if (lua_istable(L, idx)) Read(L, idx, v);
+        return v;
+    }
+    static bool Is(lua_State* L, int idx) {
+        engine::Vector2Int v;
+        return lua_istable(L, idx) && Read(L, idx, v) == nullptr;
+    }
+};
 
 // Objects by pointer. Engine objects are userdata holding a handle: a destroyed object is
 // pushed as nil and read back as nullptr. Other classes are userdata holding the pointer

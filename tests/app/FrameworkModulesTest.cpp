@@ -56,7 +56,7 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
     EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
                                                  "gamehelper-world", "gamehelper-particles",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
-                                                 "audio", "rvo", "actors", "skills", "ui"}));
+                                                 "audio", "rvo", "actors", "skills", "ui", "map"}));
     using S = GameManager::StartStep;
     using Q = GameManager::QuitStep;
     EXPECT_EQ(start, (std::map<S, std::string>{{S::SDK, "sdk"}, {S::Paths, "resources"}, {S::Audio, "audio"},

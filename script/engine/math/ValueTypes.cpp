@@ -444,8 +444,32 @@ rget.min = function(r) return V2(r.x, r.y) end
 rget.max = function(r) return V2(r.x + r.width, r.y + r.height) end
 rstatic.zero = function() return R(0, 0, 0, 0) end
 
+---------------------------------------------------------------------------- Vector2Int
+-- Integer pairs (grid cells, pairs in data files). New truncates towards zero, as a cast does.
+local v2iget, v2istatic = {}, {}
+local Vector2Int = class("Vector2Int", v2iget, v2istatic)
+local function whole(n)
+  n = n or 0
+  if n >= 0 then return floor(n) end
+  return -floor(-n)
+end
+local function V2I(x, y) return setmetatable({x = x, y = y}, Vector2Int) end
+function Vector2Int.New(x, y) return V2I(whole(x), whole(y)) end
+function Vector2Int:Set(x, y) self.x, self.y = whole(x), whole(y) return self end
+function Vector2Int:Clone() return V2I(self.x, self.y) end
+function Vector2Int:Get() return self.x, self.y end
+Vector2Int.__add = function(a, b) return V2I(a.x + b.x, a.y + b.y) end
+Vector2Int.__sub = function(a, b) return V2I(a.x - b.x, a.y - b.y) end
+Vector2Int.__eq = function(a, b) return a.x == b.x and a.y == b.y end
+Vector2Int.__tostring = function(v) return format("(%d, %d)", v.x, v.y) end
+v2iget.magnitude = function(v) return sqrt(v.x * v.x + v.y * v.y) end
+v2iget.sqrMagnitude = function(v) return v.x * v.x + v.y * v.y end
+v2istatic.zero = function() return V2I(0, 0) end
+v2istatic.one = function() return V2I(1, 1) end
+
 _G.Vector2, _G.Vector3, _G.Vector4, _G.Quaternion, _G.Color, _G.Rect = Vector2, Vector3, Vector4, Quaternion, Color, Rect
-return Vector2, Vector3, Vector4, Quaternion, Color, Rect
+_G.Vector2Int = Vector2Int
+return Vector2, Vector3, Vector4, Quaternion, Color, Rect, Vector2Int
 )lua";
 
 }  // namespace
