@@ -81,24 +81,24 @@ bool ReadConverters(const json& j, std::vector<Converter>& out, const std::strin
     out.clear();
     out.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-        const std::string here = at + "[" + std::to_string(i) + "]";
+        auto here = [&] { return at + "[" + std::to_string(i) + "]"; };  // for errors only
         const json& e = j[i];
         if (!e.is_object()) {
-            error = here + ": expected an object";
+            error = here() + ": expected an object";
             return false;
         }
         Converter c;
         if (const auto t = e.find("type"); t != e.end() && !t->is_null()) {
             int v = 0;
             if (!ReadInt(*t, v)) {
-                error = here + ".type: expected an int";
+                error = here() + ".type: expected an int";
                 return false;
             }
             c.type = static_cast<Type>(v);
         }
         if (const auto s = e.find("JsonObj"); s != e.end() && !s->is_null()) {
             if (!s->is_string()) {
-                error = here + ".JsonObj: expected a string";
+                error = here() + ".JsonObj: expected a string";
                 return false;
             }
             c.JsonObj = s->get<std::string>();

@@ -19,6 +19,7 @@ enum class SkillFieldKind {
 template <class Root>
 struct SkillField {
     const char* name;
+    std::string_view key;  // the name with its length, for lookups
     SkillFieldKind kind;
     std::function<void*(Root&)> at;
     template <class T>
@@ -32,7 +33,7 @@ struct SkillFieldList {
     std::vector<SkillField<Root>> fields;
     const SkillField<Root>* Find(std::string_view name) const {
         for (const SkillField<Root>& f : fields)
-            if (name == f.name) return &f;
+            if (name == f.key) return &f;
         return nullptr;
     }
 };
@@ -68,7 +69,7 @@ public:
     }
     template <class C, class M>
     SkillFieldsBuilder& F(const char* name, M C::*member) {
-        list_.fields.push_back({name, SkillFieldKindOf<M>(),
+        list_.fields.push_back({name, std::string_view(name), SkillFieldKindOf<M>(),
                                 [member](Root& r) -> void* { return &(static_cast<C&>(r).*member); }});
         return *this;
     }
