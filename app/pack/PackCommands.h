@@ -12,3 +12,7 @@ std::function<int()> AddNavMeshCommand(CLI::App& app);
 
 // `skills SRC_DIR OUT_DIR`: readable skill sources to the stored skill data files.
 std::function<int()> AddSkillsCommand(CLI::App& app);
+
+// `animmap TEMPLATE OUT_DIR`: a unit's legacy clips baked into "{name}_animMap.rawtex" and its
+// animDataList ("{name}_animData.json").
+std::function<int()> AddAnimMapCommand(CLI::App& app);

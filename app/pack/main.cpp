@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "usage: pennacrest-pack bundles CONTENT_DIR OUT_DIR\n"
     "       pennacrest-pack zip SRC_DIR OUT_DIR NAME [--block-mib N]\n"
     "       pennacrest-pack navmesh LEVEL.obj OUT.navmesh [--areas AREAS.json]\n"
-    "       pennacrest-pack skills SRC_DIR OUT_DIR\n";
+    "       pennacrest-pack skills SRC_DIR OUT_DIR\n"
+    "       pennacrest-pack animmap TEMPLATE OUT_DIR\n";
 
 // CLI11 reports a missing or unknown subcommand as "A subcommand is required" or as
 // unexpected arguments; say which word was wrong and what the subcommands are instead.
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     CLI::App app{"pennacrest-pack: build the shipped content of a game folder"};
     app.require_subcommand(1);
     std::vector<std::function<int()>> commands = {AddZipCommand(app), AddBundlesCommand(app), AddNavMeshCommand(app),
-                                                  AddSkillsCommand(app)};
+                                                  AddSkillsCommand(app), AddAnimMapCommand(app)};
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help

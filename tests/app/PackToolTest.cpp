@@ -211,9 +211,9 @@ TEST_F(PackTool, BadArgumentsExitWithUsage) {
         const char* says;
     };
     const Case cases[] = {
-        {{}, "a subcommand is required (one of: bundles, navmesh, skills, zip)"},
-        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: bundles, navmesh, skills, zip)"},
-        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: bundles, navmesh, skills, zip)"},
+        {{}, "a subcommand is required (one of: animmap, bundles, navmesh, skills, zip)"},
+        {{"frobnicate"}, "unknown subcommand \"frobnicate\" (the subcommands are: animmap, bundles, navmesh, skills, zip)"},
+        {{"--frobnicate"}, "unknown option \"--frobnicate\" (the subcommands are: animmap, bundles, navmesh, skills, zip)"},
         {{"bundles"}, "CONTENT_DIR is required"},
         {{"bundles", content.string()}, "OUT_DIR is required"},
         {{"bundles", (root / "missing").string(), (root / "out").string()}, "Directory does not exist"},
