@@ -79,6 +79,16 @@ void PushConverters(lua_State* L, const std::vector<Converter>& list) {
     }
 }
 
+// A fresh array of the records' views.
+template <class T>
+void PushViews(lua_State* L, const std::vector<std::shared_ptr<T>>& items, void (*push)(lua_State*, const std::shared_ptr<const T>&)) {
+    lua_createtable(L, static_cast<int>(items.size()), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        push(L, items[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
 template <class Root>
 bool PushField(lua_State* L, const Root& record, const SkillFieldList<Root>& list, const char* name) {
     const SkillField<Root>* f = list.Find(name);
@@ -102,24 +112,12 @@ bool PushField(lua_State* L, const Root& record, const SkillFieldList<Root>& lis
     }
     case SkillFieldKind::DefineConverters: PushConverters(L, f->template Get<std::vector<EffectBaseConverter>>(record)); break;
     case SkillFieldKind::ComponentConverters: PushConverters(L, f->template Get<std::vector<SCDataConverter>>(record)); break;
-    case SkillFieldKind::ComponentDatas: {
-        const auto& items = f->template Get<std::vector<std::shared_ptr<SCDataBase>>>(record);
-        lua_createtable(L, static_cast<int>(items.size()), 0);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            PushSkillComponentView(L, items[i]);
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
+    case SkillFieldKind::ComponentDatas:
+        PushViews(L, f->template Get<std::vector<std::shared_ptr<SCDataBase>>>(record), &PushSkillComponentView);
         break;
-    }
-    case SkillFieldKind::Defines: {
-        const auto& items = f->template Get<std::vector<std::shared_ptr<EBaseDefine>>>(record);
-        lua_createtable(L, static_cast<int>(items.size()), 0);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            PushSkillDefineView(L, items[i]);
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
+    case SkillFieldKind::Defines:
+        PushViews(L, f->template Get<std::vector<std::shared_ptr<EBaseDefine>>>(record), &PushSkillDefineView);
         break;
-    }
     }
     return true;
 }
