@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "resources/ResourceHelper.h"
+#include "skills/SEBullet.h"
 #include "skills/Skill.h"
 
 using engine::Quaternion;
@@ -27,6 +28,7 @@ std::map<SkillElemType, SEBase::Factory>& Kinds() {
          [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> {
              return std::make_shared<SEBind>(s, d);
          }},
+        {SkillElemType::Bullet, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEBullet>(s, d); }},
     };
     return kinds;
 }
