@@ -290,8 +290,31 @@ void NavMeshAgent::Move(Vector3 offset) {
     dtPolyRef ref = q.Snap(transform()->position(), from);
     if (!ref) return;
     Vector3 end;
-    q.Slide(ref, from, from + offset, end);
-    Place(end);
+    const dtPolyRef endRef = q.Slide(ref, from, from + offset, end);
+    NavCrowd& c = NavCrowd::Current();
+    if (!endRef || !c.crowd) {
+        Place(end);
+        return;
+    }
+    // Moved where it stands in the crowd: no new slot and no second search for the polygon,
+    // the same fresh state a new entry gets.
+    dtCrowdAgent* ag = c.crowd->getEditableAgent(crowdIndex_);
+    const dtCrowdAgentParams p = c.Params(*this);
+    c.crowd->updateAgentParameters(crowdIndex_, &p);
+    ag->corridor.reset(endRef, &end.x);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->topologyOptTime = 0;
+    ag->targetReplanTime = 0;
+    ag->nneis = 0;
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVcopy(ag->npos, &end.x);
+    ag->targetState = DT_CROWDAGENT_TARGET_NONE;
+    transform()->SetPosition(end);
+    version_ = transform()->changeVersion();
+    if (hasPath_ && !stopped_) RequestTarget();
 }
 
 bool NavMeshAgent::Raycast(Vector3 target, NavMeshHit* hit) const {
