@@ -4,6 +4,8 @@
 // lists during a step.
 #include <gtest/gtest.h>
 
+#include "actors/BaseController.h"
+#include "actors/ControllerManager.h"
 #include "core/GameManager.h"
 #include "engine/log/Debug.h"
 #include "engine/render/Mesh.h"
@@ -658,6 +660,50 @@ TEST_F(SkillRuntimeTest, SkillEditorHelperStepsTheSkillsAndClearsThemAtTheEnd) {
     helper->OnDestroy();
     EXPECT_TRUE(s->isFinish);
     EXPECT_EQ(SkillManager::GetInstance()->RunningCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkillRuntimeTest, PlayMoveSendsTheCastersUnitTowardTheTarget) {
+    auto hero = Actor("Hero", {0, 0, 0});
+    auto foe = Actor("Foe", {10, 0, 0});
+    auto unit = std::make_shared<BaseController>();
+    unit->SetSceneObject(hero.get());
+    ControllerManager::GetInstance()->Add("hero", unit);
+    auto s = Skill::LoadFromData(Data({}));
+    s->SetSource(hero->transform());
+    s->SetTarget(foe->transform());
+    const struct {
+        MoveOffset type;
+        float z;
+        bool moves;
+        Vector3 amount;
+    } cases[] = {{MoveOffset::MoveToTarget, 2, true, {2, 0, 0}},
+                 {MoveOffset::MoveToTarget, 0.005f, true, {10, 0, 0}},  // all the way
+                 {MoveOffset::BlinkToTarget, 2, false, {}}};
+    for (const auto& c : cases) {
+        unit->moveState = BaseController::MoveState::None;
+        unit->moveAmount = Vector3{};
+        auto move = Def<MoveDefine>([&](MoveDefine& m) {
+            m.moveType = c.type;
+            m.offset = Vector3{0, 0, c.z};
+            m.moveSpeed = 7;
+        });
+        s->PlayMove(*move);
+        EXPECT_EQ(unit->IsMoving(), c.moves);
+        if (c.moves) {
+            EXPECT_NEAR(unit->moveAmount.x, c.amount.x, 1e-5);
+            EXPECT_EQ(unit->currentMoveSpeed, 7);
+        }
+    }
+    // A point target has no transform: no move.
+    unit->moveState = BaseController::MoveState::None;
+    s->SetTarget(Vector3{5, 0, 0});
+    s->PlayMove(*Def<MoveDefine>());
+    EXPECT_FALSE(unit->IsMoving());
+    ControllerManager::GetInstance()->Remove("hero");
 }
 
 }  // namespace
