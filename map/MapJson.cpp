@@ -1,6 +1,7 @@
 #include "map/MapJson.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -42,6 +43,12 @@ std::string KindName(const json& j) {
     case json::value_t::object: return "an object";
     default: return "something else";
     }
+}
+
+std::string PrintableKey(const std::string& key) {
+    for (unsigned char c : key)
+        if (c < 0x20 || c == 0x7f) return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+    return key;
 }
 
 bool ReadInt(const json& j, int& out, std::string& why) {
@@ -94,6 +101,19 @@ bool ReadCurve(const json& j, const std::string& path, engine::AnimationCurve& o
     // The curve reader names a label of its own; keep its reason only.
     const auto p = error.find("\": ");
     why = p == std::string::npos ? error : error.substr(p + 3);
+    // The reason may quote a key from the file: keep control characters out of the line.
+    std::string clean;
+    for (char c : why) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            clean += buf;
+        } else {
+            clean += c;
+        }
+    }
+    why = std::move(clean);
     return false;
 }
 

@@ -35,6 +35,9 @@ ordered_json CurveToJson(const engine::AnimationCurve& c);
 
 // Reasons, shared by every field kind.
 std::string KindName(const json& j);
+// A key from the file as an error line shows it: as written, or quoted with JSON escapes when
+// it holds control characters (the error stays one line).
+std::string PrintableKey(const std::string& key);
 bool ReadInt(const json& j, int& out, std::string& why);
 bool ReadFloat(const json& j, float& out, std::string& why);
 bool ReadFloats(const json& j, float* parts, int count, std::string& why);
@@ -118,7 +121,7 @@ bool ReadRecord(const json& j, const std::string& path, T& out, std::string& err
         NameFinder finder(it.key());
         T::Fields(std::as_const(out), finder);
         if (!finder.found) {
-            error = (path.empty() ? "" : path + ".") + it.key() + ": unknown key";
+            error = (path.empty() ? "" : path + ".") + PrintableKey(it.key()) + ": unknown key";
             return false;
         }
     }

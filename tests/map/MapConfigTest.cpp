@@ -168,6 +168,7 @@ TEST(MapConfigFile, RefusalsNameTheFieldAndLogOneLine) {
         {R"({"id": 1,)", "(document): malformed JSON at byte 10"},
         {R"([1, 2])", "(document): expected an object, got an array of 2"},
         {R"({"idd": 1})", "idd: unknown key"},
+        {"{\"i\\nd\": 1}", "\"i\\nd\": unknown key"},  // a control character in a key stays escaped
         {R"({"mSpawnPoint_List": [{"spawnCount": 1, "colour": 2}]})", "mSpawnPoint_List[0].colour: unknown key"},
         {R"({"id": "7"})", "id: expected an integer, got a string"},
         {R"({"id": 1.5})", "id: expected an integer, got a fractional number"},
@@ -194,6 +195,7 @@ TEST(MapConfigFile, RefusalsNameTheFieldAndLogOneLine) {
          "mTransmitPoint_List[0].transmitType: -1 is not one of 0 (Null) 1 (TransmitToNextLevel) 2 (JumpToTargetPoint) 3 (JumpToNextLevel)"},
         {R"({"mTransmitPoint_List": [{"jumpCurve": 5}]})", nullptr},
         {R"({"mTransmitPoint_List": [{"grid": null}]})", "mTransmitPoint_List[0].grid: unknown key"},
+        {"{\"mTransmitPoint_List\": [{\"jumpCurve\": {\"keys\": [], \"a\\nb\": 1}}]}", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -205,6 +207,7 @@ TEST(MapConfigFile, RefusalsNameTheFieldAndLogOneLine) {
             EXPECT_EQ(errors[0], std::string("Failed to load \"bad.json\": ") + c.error);
         else
             EXPECT_EQ(errors[0].rfind("Failed to load \"bad.json\": mTransmitPoint_List[0].jumpCurve", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos);
     }
 }
 
