@@ -7,6 +7,7 @@
 
 #include "map/LevelData.h"
 #include "map/MapConfig.h"
+#include "map/TriggerArea.h"
 #include "script/Binding.h"
 #include "script/RecordValues.h"
 
@@ -184,4 +185,18 @@ void BindMap(lua_State* L) {
         .Method("CheckError", &LevelData::CheckError)
         .Method("Save", &LevelData::Save)
         .StaticMethod("Load", &LevelData::Load);
+
+    using ObjectCallback = Callback<engine::GameObject*>;
+    script::Class<TriggerArea>(L, "TriggerArea")
+        .Method("SetTriggerBox", &TriggerArea::SetTriggerBox)
+        .Method("SetTriggerSphere", &TriggerArea::SetTriggerSphere)
+        .Method("SetColliderEnable", &TriggerArea::SetColliderEnable)
+        .Property("onEnterDelegate", [](const TriggerArea& t) { return t.onEnterDelegate; },
+                  [](TriggerArea& t, ObjectCallback cb) { t.onEnterDelegate = std::move(cb); })
+        .Property("onExitDelegate", [](const TriggerArea& t) { return t.onExitDelegate; },
+                  [](TriggerArea& t, ObjectCallback cb) { t.onExitDelegate = std::move(cb); })
+        .Property("onStayDelegate", [](const TriggerArea& t) { return t.onStayDelegate; },
+                  [](TriggerArea& t, ObjectCallback cb) { t.onStayDelegate = std::move(cb); })
+        .Property("m_collider", [](const TriggerArea& t) { return t.m_collider.get(); });
+    script::Class<BuildingLayer>(L, "BuildingLayer").Field("sortingOrder", &BuildingLayer::sortingOrder);
 }
