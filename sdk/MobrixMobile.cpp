@@ -24,6 +24,9 @@ bool OnAndroid() { return engine::Application::platform() == engine::RuntimePlat
 // One static call of the SDK. A Java error is logged as an error naming the class and method
 // and gives Java null: the game carries on without the answer.
 JavaValue CallJava(const std::string& className, const char* method, std::vector<JavaValue> args = {}) {
+    // The first use of the wrappers makes the hubs, so that whatever the call brings back has
+    // its receiver.
+    MobrixMobileBase::InitManager();
     try {
         return JavaBridge::CallStatic(className, method, args);
     } catch (const engine::JavaException& e) {
@@ -155,6 +158,7 @@ namespace {
 // The editor variant raises a manager-hub event `frames` frames from now, if a hub is there then.
 template <class... A>
 void EditorRaise(int frames, engine::Callback<A...> MobrixMobileManger::*event, A... args) {
+    MobrixMobileBase::InitManager();
     if (auto* hub = MobrixMobileManger::Instance())
         hub->RunLater(frames, [event, args...] {
             if (auto* h = MobrixMobileManger::Instance()) (h->*event).Invoke(args...);

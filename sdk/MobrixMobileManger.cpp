@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 using engine::Debug;
 
@@ -106,6 +108,23 @@ const std::vector<ServicesMethod>& ServicesMethods() {
     return rows;
 }
 
+// A row of a method table by its name: a burst of messages must not scan the table each time.
+template <class Row>
+const Row* FindRow(const std::vector<Row>& rows, const std::string& method) {
+    static const std::unordered_map<std::string_view, const Row*> byName = [&rows] {
+        std::unordered_map<std::string_view, const Row*> m;
+        for (const Row& r : rows) m.emplace(r.name, &r);
+        return m;
+    }();
+    // Bursts repeat one method: the last row found is tried first.
+    static const Row* last = nullptr;
+    if (last && method == last->name) return last;
+    auto it = byName.find(method);
+    if (it == byName.end()) return nullptr;
+    last = it->second;
+    return last;
+}
+
 } // namespace
 
 const engine::TypeInfo& MobrixMobileManger::StaticType() {
@@ -164,13 +183,11 @@ const std::vector<std::string>& MobrixMobileManger::MethodNames() {
 }
 
 bool MobrixMobileManger::ReceiveMessage(const std::string& method, const std::string& text) {
-    for (const ManagerMethod& m : ManagerMethods()) {
-        if (method != m.name) continue;
-        if (*m.log) Debug::Log(m.log);
-        m.raise(*this, text);
-        return true;
-    }
-    return false;
+    const ManagerMethod* m = FindRow(ManagerMethods(), method);
+    if (!m) return false;
+    if (*m->log) Debug::Log(m->log);
+    m->raise(*this, text);
+    return true;
 }
 
 void MobrixMobileManger::RunLater(int frames, std::function<void()> run) {
@@ -232,12 +249,10 @@ const std::vector<std::string>& MobrixMobileServicesManger::MethodNames() {
 }
 
 bool MobrixMobileServicesManger::ReceiveMessage(const std::string& method, const std::string& text) {
-    for (const ServicesMethod& m : ServicesMethods()) {
-        if (method != m.name) continue;
-        Debug::Log(m.name);
-        const auto& event = this->*m.event;
-        if (!event.empty()) event.Invoke(text);
-        return true;
-    }
-    return false;
+    const ServicesMethod* m = FindRow(ServicesMethods(), method);
+    if (!m) return false;
+    Debug::Log(m->name);
+    const auto& event = this->*m->event;
+    if (!event.empty()) event.Invoke(text);
+    return true;
 }

@@ -196,12 +196,26 @@ void SDKInterface::MXSDKRegisterAllEventCallBack() {
     }
 }
 
+namespace {
+// The event names as strings, made once: every answer hands one to the scripts.
+const std::string& FuncTypeName(SDKFuncType type) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& v : engine::EnumTable<SDKFuncType>::kValues) {
+            const auto i = static_cast<std::size_t>(v.value);
+            if (n.size() <= i) n.resize(i + 1);
+            n[i] = std::string(v.name);
+        }
+        return n;
+    }();
+    return names.at(static_cast<std::size_t>(type));
+}
+} // namespace
+
 void SDKInterface::Forward(FuncType type, const std::string& text) {
     if (!sdkCallBackDelegate) return;
-    // Copied: the callback may replace or clear itself while it runs.
-    const SDKCallBack callback = sdkCallBackDelegate;
     try {
-        callback(std::string(engine::EnumName(type)), text);
+        sdkCallBackDelegate.Call(FuncTypeName(type), text);
     } catch (const std::exception& e) {
         Debug::LogException(e);
     }

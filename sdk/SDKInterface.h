@@ -28,13 +28,43 @@ namespace engine {
 ENGINE_ENUM_TABLE(::SDKFuncType, SDK_FUNC_TYPE_VALUES);
 }
 
+// What the scripts install to hear the SDK's answers: (event name, JSON text).
+using SDKCallBack = std::function<void(const std::string& funcName, const std::string& json)>;
+
+// Holds the installed SDKCallBack. Each answer calls it through a shared handle, so nothing is
+// copied per answer and a callback may replace or clear the slot while it runs: the function
+// running stays alive until it returns.
+class SDKCallBackSlot {
+public:
+    SDKCallBackSlot& operator=(SDKCallBack f) {
+        function_ = f ? std::make_shared<const SDKCallBack>(std::move(f)) : nullptr;
+        return *this;
+    }
+    SDKCallBackSlot& operator=(std::nullptr_t) {
+        function_.reset();
+        return *this;
+    }
+    explicit operator bool() const { return function_ != nullptr; }
+    template <class T>
+    const T* target() const {
+        return function_ ? function_->template target<T>() : nullptr;
+    }
+    // Calls the installed function, if any; what it throws reaches the caller.
+    void Call(const std::string& funcName, const std::string& json) const {
+        const std::shared_ptr<const SDKCallBack> running = function_;
+        if (running) (*running)(funcName, json);
+    }
+
+private:
+    std::shared_ptr<const SDKCallBack> function_;
+};
+
 class SDKInterface {
 public:
     using FuncType = SDKFuncType;
-    // What the scripts install to hear the SDK's answers: (event name, JSON text).
-    using SDKCallBack = std::function<void(const std::string& funcName, const std::string& json)>;
+    using SDKCallBack = ::SDKCallBack;
     // Events that arrive while it is empty are dropped without a log line.
-    SDKCallBack sdkCallBackDelegate;
+    SDKCallBackSlot sdkCallBackDelegate;
 
     // Package of the application's own Java classes, for static calls.
     static constexpr const char* kJavaPackage = "com.HM.Hollowmere.";
@@ -73,70 +103,92 @@ public:
     static void FinishLevel(const std::string& levelName);
     static void FailLevel(const std::string& levelName);
 
+    // The overridable operations, declared in the order of their slots (variants override Init,
+    // SDKCall and the untyped generic calls).
+
     // Initialises the SDK, then subscribes the response handlers (once per hub).
     virtual void Init();
-
-    // The SDK road: each forwards at once to the wrapper.
-    virtual void MXSDKLoginGoogle();
-    virtual void MXSDKLoginFacebook();
-    virtual void MXSDKLoginApple();
-    virtual void MXSDKGameLogin();
-    virtual void MXSDKUserLogin(const std::string& id, int type, const std::string& name, const std::string& icon);
     virtual void MXSDKHeartbeatCheck();
-    virtual void MXSDKGetUserData(const std::string& archive, int archiveVersion);
-    virtual void MXSDKUploadScore(int score, const std::string& info, const std::string& rankingid);
-    virtual void MXSDKGetUserRank(const std::string& rankingid);
-    virtual void MXSDKGetGameAnoncements(const std::string& channel, const std::string& version,
-                                         const std::string& language);
-    virtual void MXSDKGetActivitiesWithChannel(const std::string& channel, const std::string& language);
-    virtual void MXSDKConfigSync(const std::string& appVer, int lastVer);
-    virtual void MXSDKGetAppVersion(int channel);
-    // Asks twice, with the same values: bottom centre, 50 high.
-    virtual void MXSDKLoadAndShowBannerAd();
-    virtual void MXSDKHideBannerAd();
-    virtual void MXSDKShowInterstitialAd();
-    virtual bool MXSDKHasRewardedVideoAd();
-    virtual void MXSDKLoadRewardedAd();
-    virtual void MXSDKShowRewardedVideoAd();
-    virtual void MXSDKShareText(const std::string& str);
-    virtual void MXSDKSetLocalNotification(int id, const std::string& title, const std::string& content, int delayTime);
-    virtual void MXSDKCancelLocalNotification(int id);
-    virtual void MXSDKCancelAllLocalNotification();
-    virtual void MXSDKFeedBackSubmit(const std::string& msg, const std::string& connect, const std::string& docInfo);
-    // Subscribes the handlers below to the two hubs; a hub already subscribed is left as it is.
-    virtual void MXSDKRegisterAllEventCallBack();
-
-    // Response handlers: each forwards (event name, text) to sdkCallBackDelegate.
-    void MXSDKGameLoginResponseEvent(const std::string& s);
-    void MXSDKLoginResponseEvent(const std::string& s);
-    void MXSDKLoginFacebookResponseEvent(const std::string& s);
-    void MXSDKLoginAppleResponseEvent(const std::string& s);
-    void MXSDKLoginGoogleResponseEvent(const std::string& s);
     virtual void MXSDKHeartbeatCheckResponseEvent(const std::string& s);
+    virtual void MXSDKGetUserData(const std::string& archive, int archiveVersion);
     virtual void MXSDKGetUserDataResponseEvent(const std::string& s);
+    virtual void MXSDKUploadScore(int score, const std::string& info, const std::string& rankingid);
     virtual void MXSDKUploadScoreResponseEvent(const std::string& s);
+    virtual void MXSDKGetUserRank(const std::string& rankingid);
     virtual void MXSDKGetUserRankResponseEvent(const std::string& s);
-    virtual void MXSDKMXSDKGetGameAnoncementsResponseEvent(const std::string& s);
-    virtual void MXSDKGetActivitiesWithChannelResponseEvent(const std::string& s);
-    virtual void MXSDKConfigSyncResponseEvent(const std::string& s);
-    virtual void MXSDKGetAppVersionResponseEvent(const std::string& s);
     virtual void MXSDKBannerAdLoadedResponseEvent(const std::string& s, float height);
     virtual void MXSDKBannerAdFailedResponseEvent(const std::string& s, const std::string& second);
     virtual void MXSDKBannerBeClickResponseEvent(const std::string& s);
     virtual void MXSDKInterstitialLoadedResponseEvent(const std::string& s);
     virtual void MXSDKInterstitialFailedResponseEvent(const std::string& s, const std::string& second);
+    virtual void MXSDKGetGameAnoncements(const std::string& channel, const std::string& version,
+                                         const std::string& language);
+    virtual void MXSDKMXSDKGetGameAnoncementsResponseEvent(const std::string& s);
+    virtual void MXSDKGetActivitiesWithChannel(const std::string& channel, const std::string& language);
+    virtual void MXSDKGetActivitiesWithChannelResponseEvent(const std::string& s);
+    virtual void MXSDKConfigSync(const std::string& appVer, int lastVer);
+    virtual void MXSDKConfigSyncResponseEvent(const std::string& s);
+    virtual void MXSDKGetAppVersion(int channel);
+    virtual void MXSDKGetAppVersionResponseEvent(const std::string& s);
+    virtual void MXSDKFeedBackSubmitResponseEvent(const std::string& s);
+    // Generic channel: a Java method of the current activity taking one JSON string.
+    virtual void SDKCall(const std::string& funcName, const std::string& json);
+    // The untyped form of SDKCall<T>; Java null when the variant has no Java side.
+    virtual engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json);
+    virtual void Login(const std::string& json) { SDKCall("login", json); }
+    virtual void Logout(const std::string& json) { SDKCall("logout", json); }
+    virtual void SwitchAccount(const std::string& json) { SDKCall("switchAccount", json); }
+    virtual bool IsInitSuccess() { return SDKCall_Bool("IsInitSuccess", ""); }
+    virtual void SendGameEvent(const std::string& json) { SDKCall("addGameEvent", json); }
+    virtual std::optional<std::string> GetSDKInfo(const std::string& json) {
+        return SDKCall_String("getSDKInfo", json);
+    }
+    virtual std::optional<std::string> GetIMEI(const std::string& json) { return SDKCall_String("getIMEI", json); }
+    // The empty string on every platform.
+    virtual std::string GetApplicationMation(const std::string& funcName, const std::string& json);
+    virtual std::int64_t GetDiskFreeSpace(const std::string& path);
+    // The untyped form of CallStatic<T>; Java null when the variant has no Java side.
+    virtual engine::JavaValue CallStaticValue(const std::string& className, const std::string& funcName,
+                                              const std::vector<engine::JavaValue>& args);
+    // Which variant this is: "Android", "iOS" or "PC".
+    virtual const char* VariantName() const { return "PC"; }
+
+    // The rest of the SDK road: each forwards at once to the wrapper.
+    void MXSDKLoginGoogle();
+    void MXSDKLoginFacebook();
+    void MXSDKLoginApple();
+    void MXSDKGameLogin();
+    void MXSDKUserLogin(const std::string& id, int type, const std::string& name, const std::string& icon);
+    // Asks twice, with the same values: bottom centre, 50 high.
+    void MXSDKLoadAndShowBannerAd();
+    void MXSDKHideBannerAd();
+    void MXSDKShowInterstitialAd();
+    bool MXSDKHasRewardedVideoAd();
+    void MXSDKLoadRewardedAd();
+    void MXSDKShowRewardedVideoAd();
+    void MXSDKShareText(const std::string& str);
+    void MXSDKSetLocalNotification(int id, const std::string& title, const std::string& content, int delayTime);
+    void MXSDKCancelLocalNotification(int id);
+    void MXSDKCancelAllLocalNotification();
+    void MXSDKFeedBackSubmit(const std::string& msg, const std::string& connect, const std::string& docInfo);
+    // Subscribes the response handlers to the two hubs; a hub already subscribed is left as it is.
+    void MXSDKRegisterAllEventCallBack();
+
+    // The other response handlers: each forwards (event name, text) to sdkCallBackDelegate.
+    void MXSDKGameLoginResponseEvent(const std::string& s);
+    void MXSDKLoginResponseEvent(const std::string& s);
+    void MXSDKLoginFacebookResponseEvent(const std::string& s);
+    void MXSDKLoginAppleResponseEvent(const std::string& s);
+    void MXSDKLoginGoogleResponseEvent(const std::string& s);
     void MXSDKRewardedVideoLoadedResponseEvent(const std::string& s);
     void MXSDKRewardedVideoFailedResponseEvent(const std::string& s, const std::string& second);
     void MXSDKRewardedVideoShowResponseEvent(const std::string& s);
     void MXSDKRewardedVideoClickedResponseEvent(const std::string& s);
     void MXSDKRewardedVideoReceivedRewardResponseEvent(const std::string& s, const std::string& second, float amount);
     void MXSDKRewardedVideoClosedResponseEvent(const std::string& s);
-    virtual void MXSDKFeedBackSubmitResponseEvent(const std::string& s);
     // Not subscribed: forwards {"able": "1"} when `data` has an entry, else {"able": "0"}.
     void MXSDKHasRewardedVideoAdResponseEvent(const std::map<std::string, std::string>& data);
 
-    // Generic channel: a Java method of the current activity taking one JSON string.
-    virtual void SDKCall(const std::string& funcName, const std::string& json);
     template <class T>
     T SDKCall(const std::string& funcName, const std::string& json) {
         return engine::JavaResultAs<T>(SDKCallValue(funcName, json));
@@ -151,22 +203,10 @@ public:
     std::optional<std::string> SDKCall_String(const std::string& funcName, const std::string& json) {
         return SDKCall<std::optional<std::string>>(funcName, json);
     }
-
-    void Login(const std::string& json) { SDKCall("login", json); }
-    void Logout(const std::string& json) { SDKCall("logout", json); }
-    void SwitchAccount(const std::string& json) { SDKCall("switchAccount", json); }
-    void SendGameEvent(const std::string& json) { SDKCall("addGameEvent", json); }
-    bool IsInitSuccess() { return SDKCall_Bool("IsInitSuccess", ""); }
-    std::optional<std::string> GetSDKInfo(const std::string& json) { return SDKCall_String("getSDKInfo", json); }
-    std::optional<std::string> GetIMEI(const std::string& json) { return SDKCall_String("getIMEI", json); }
     // Folder of the Android expansion files.
     std::optional<std::string> GetObbPath() { return SDKCall_String("getObbPath", ""); }
-
-    // The empty string on every platform.
-    std::string GetApplicationMation(const std::string& funcName, const std::string& json);
     // Logs "当前权限信息" + the answer and returns it (so the empty string).
     std::string GetPermission(const std::string& permission);
-    std::int64_t GetDiskFreeSpace(const std::string& path);
 
     // A static method of the class kJavaPackage + className (Android); the default of T elsewhere.
     template <class T, class... A>
@@ -174,14 +214,6 @@ public:
         return engine::JavaResultAs<T>(
             CallStaticValue(className, funcName, std::vector<engine::JavaValue>{engine::JavaValue(args)...}));
     }
-
-    // The untyped forms of the generic calls; Java null when the variant has no Java side.
-    virtual engine::JavaValue SDKCallValue(const std::string& funcName, const std::string& json);
-    virtual engine::JavaValue CallStaticValue(const std::string& className, const std::string& funcName,
-                                              const std::vector<engine::JavaValue>& args);
-
-    // Which variant this is: "Android", "iOS" or "PC".
-    virtual const char* VariantName() const { return "PC"; }
 
 private:
     void Forward(FuncType type, const std::string& text);

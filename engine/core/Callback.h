@@ -82,14 +82,15 @@ public:
     explicit operator bool() const { return !empty(); }
     std::size_t size() const { return entries_ ? entries_->size() : 0; }
 
-    // Runs the entries in order over a snapshot of the chain.
-    void Invoke(Args... args) const {
+    // Runs the entries in order over a snapshot of the chain. The arguments are taken by
+    // reference: each entry gets them as its function takes them, without an extra copy here.
+    void Invoke(const Args&... args) const {
         ENGINE_ASSERT_MAIN_THREAD();
         auto snapshot = entries_;
         if (!snapshot) return;
         for (const Entry& e : *snapshot) e.function(args...);
     }
-    void operator()(Args... args) const { Invoke(args...); }
+    void operator()(const Args&... args) const { Invoke(args...); }
 
     const std::vector<Entry>* Entries() const { return entries_.get(); }
 

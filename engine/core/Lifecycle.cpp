@@ -483,13 +483,39 @@ void Lifecycle::RunApplicationPause(bool paused) {
 }
 
 void Lifecycle::DeliverJavaMessages() {
-    for (const JavaBridge::Message& m : JavaBridge::TakeMessages()) {
-        GameObject* go = GameObject::Find(m.objectName);
+    // A burst usually goes to one object: the last one found serves the next message to the same
+    // name while it is still there, active and so named.
+    std::string lastName;
+    Ref<GameObject> last;
+    std::vector<Ref<Component>> components;
+    // One batch vector for every frame, traded with the queue (a handler that runs a frame
+    // itself takes a fresh one).
+    static std::vector<JavaBridge::Message> reused;
+    static bool inUse = false;
+    std::vector<JavaBridge::Message> fresh;
+    std::vector<JavaBridge::Message>& batch = inUse ? fresh : reused;
+    const bool outer = !inUse;
+    inUse = true;
+    struct Release {
+        bool outer;
+        ~Release() {
+            if (outer) inUse = false;
+        }
+    } release{outer};
+    JavaBridge::TakeMessages(batch);
+    for (const JavaBridge::Message& m : batch) {
+        GameObject* go = last.get();
+        if (!go || m.objectName != lastName || !go->activeInHierarchy() || go->name() != m.objectName) {
+            go = GameObject::Find(m.objectName);
+            last = Ref<GameObject>(go);
+            lastName = m.objectName;
+        }
         if (!go) {
             Debug::LogWarning("SendMessage: no object \"" + m.objectName + "\" for the message \"" + m.method + "\"");
             continue;
         }
-        std::vector<Ref<Component>> components;
+        // Held so that a handler may destroy the others.
+        components.clear();
         for (const auto& c : go->components_) components.emplace_back(c.get());
         bool handled = false;
         for (const Ref<Component>& ref : components) {

@@ -139,6 +139,13 @@ std::vector<JavaBridge::Message> JavaBridge::TakeMessages() {
     return taken;
 }
 
+void JavaBridge::TakeMessages(std::vector<Message>& batch) {
+    batch.clear();
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    batch.swap(r.messages);
+}
+
 std::size_t JavaBridge::PendingMessageCount() {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);

@@ -140,6 +140,9 @@ public:
     };
     // Everything sent so far, oldest first; the queue is empty afterwards.
     static std::vector<Message> TakeMessages();
+    // The same into `batch`, whose old storage (emptied) the queue keeps: a caller that takes
+    // every frame with one vector makes the queue allocate nothing once warm.
+    static void TakeMessages(std::vector<Message>& batch);
     static std::size_t PendingMessageCount();
 
     // Forgets every class and every waiting message: the state of a process with no Java side.

@@ -1,5 +1,6 @@
 #include "sdk/DefaultJavaSide.h"
 
+#include "engine/log/Debug.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/JavaBridge.h"
 #include "resources/PathUtils.h"
@@ -63,6 +64,41 @@ TEST_F(DefaultJavaSideTest, AndroidBootCallsAllAnswer) {
     EXPECT_EQ(s->GetSDKInfo("{}"), "{}");
     EXPECT_EQ(s->GetIMEI("{}"), "");
     EXPECT_EQ(s->GetObbPath(), Application::streamingAssetsPath());
+}
+
+// The advertising and services SDK on the neutral side: every call of the road answers, no Java
+// error is logged and nothing is ever sent back.
+TEST_F(DefaultJavaSideTest, TheSdkRoadAnswersNeutrallyAndNeverReplies) {
+    engine::ScopedLogCapture log;
+    SDKInterface* s = SDKInterface::GetInstance();
+    s->Init();
+    s->MXSDKLoginGoogle();
+    s->MXSDKLoginFacebook();
+    s->MXSDKGameLogin();
+    s->MXSDKUserLogin("u", 1, "n", "i");
+    s->MXSDKHeartbeatCheck();
+    s->MXSDKGetUserData("a", 1);
+    s->MXSDKUploadScore(1, "i", "r");
+    s->MXSDKGetUserRank("r");
+    s->MXSDKGetGameAnoncements("c", "v", "l");
+    s->MXSDKGetActivitiesWithChannel("c", "l");
+    s->MXSDKConfigSync("1", 1);
+    s->MXSDKGetAppVersion(1);
+    s->MXSDKLoadAndShowBannerAd();
+    s->MXSDKHideBannerAd();
+    s->MXSDKShowInterstitialAd();
+    EXPECT_FALSE(s->MXSDKHasRewardedVideoAd());
+    s->MXSDKLoadRewardedAd();
+    s->MXSDKShowRewardedVideoAd();
+    s->MXSDKShareText("t");
+    s->MXSDKSetLocalNotification(1, "t", "c", 5);
+    s->MXSDKCancelLocalNotification(1);
+    s->MXSDKCancelAllLocalNotification();
+    s->MXSDKFeedBackSubmit("m", "c", "d");
+    SDKInterface::CustomEvent("Init SDK");
+    SDKInterface::StartLevel("L1");
+    EXPECT_EQ(log->Count(engine::LogLevel::Error) + log->Count(engine::LogLevel::Exception), 0u);
+    EXPECT_EQ(JavaBridge::PendingMessageCount(), 0u);
 }
 
 TEST_F(DefaultJavaSideTest, CreateSDCardDirStaysUnderTheDataRoot) {

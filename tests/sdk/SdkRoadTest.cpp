@@ -316,6 +316,20 @@ TEST_F(SdkRoad, EditorVariantPlaysTheAdvertisingFlowFrameByFrame) {
     EXPECT_EQ(hub->pendingCount(), 0u);
 }
 
+TEST_F(SdkRoad, TheFirstCallOfTheWrapperMakesTheHubs) {
+    Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+    ASSERT_EQ(MobrixMobileManger::Instance(), nullptr);
+    SDKInterface::GetInstance()->MXSDKLoadRewardedAd();
+    MobrixMobileManger* hub = MobrixMobileManger::Instance();
+    ASSERT_NE(hub, nullptr) << "made by the call, before any Init";
+    EXPECT_NE(MobrixMobileServicesManger::Instance(), nullptr);
+    std::vector<std::string> loaded;
+    hub->MOnRewardedVideoLoadedEvent.Add([&](const std::string& t) { loaded.push_back(t); },
+                                         engine::CallbackKey::Unique());
+    FrameDriver::RunFrame();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"_LoadRewardedVideoAd"}));
+}
+
 TEST_F(SdkRoad, LateRepliesFollowTheDelegateAndSurviveSceneChanges) {
     SdkAnswer google{mobrix::kLogin, "jump", 0, JavaValue{}, {{3, "MobrixMobile", "loginUseGoogleDidComplete", "ok"}}};
     SdkAnswer sync{mobrix::kApi, "userSync", 0, JavaValue{}, {{2, "MobrixMobileServices", "UserSync", "{\"v\":4}"}}};
@@ -361,6 +375,24 @@ TEST_F(SdkRoad, ABurstArrivesInSendOrderAndARaisingCallbackStopsNothing) {
     FrameDriver::RunFrame();
     EXPECT_EQ(got, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
     EXPECT_EQ(log->Count(LogLevel::Exception) + log->Count(LogLevel::Error), 1u);
+}
+
+TEST_F(SdkRoad, ACallbackMayReplaceOrClearItselfWhileItRuns) {
+    SDKInterface* sdk = Android();
+    std::vector<std::string> got;
+    sdk->sdkCallBackDelegate = [&got, sdk](const std::string&, const std::string& j) {
+        sdk->sdkCallBackDelegate = [&got, sdk](const std::string&, const std::string& k) {
+            got.push_back("second " + k);
+            sdk->sdkCallBackDelegate = nullptr;
+            got.push_back("after clearing " + k);
+        };
+        // The replaced function is still the one running: its captures are intact.
+        got.push_back("first " + j);
+    };
+    for (const char* t : {"a", "b", "c"}) JavaBridge::SendMessage("MobrixMobile", "loginGame", t);
+    FrameDriver::RunFrame();
+    EXPECT_EQ(got, (std::vector<std::string>{"first a", "second b", "after clearing b"}));
+    EXPECT_FALSE(sdk->sdkCallBackDelegate);
 }
 
 TEST_F(SdkRoad, MessagesFromAWorkerArriveOnTheMainThreadInOrder) {
