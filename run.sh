@@ -35,6 +35,11 @@ for _ in $(seq 100); do [[ -s $port_file ]] && break; sleep 0.05; done
 
 flags=("$@")
 [[ " $* " == *" --platform "* || " $* " == *" --platform="* ]] || flags=(--platform android "${flags[@]}")
+# On Android the SDK's Java side is the scripted one of the demo (unless the user names another).
+if [[ " ${flags[*]} " == *" --platform android "* || " ${flags[*]} " == *" --platform=android "* ]] &&
+  [[ " $* " != *" --sdk-scenario"* ]]; then
+  flags+=(--sdk-scenario examples/arena/sdk-scenario.json)
+fi
 # Where the picture of the last frame goes: the user's --snapshot FILE, else a default one.
 snapshot=
 for ((i = 1; i <= $#; i++)); do

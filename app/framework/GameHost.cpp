@@ -14,6 +14,7 @@
 #include "engine/time/FrameDriver.h"
 #include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
+#include "sdk/ScriptedSdkSide.h"
 
 #include <fmt/format.h>
 
@@ -143,6 +144,13 @@ bool ValidateOptions(const HostOptions& options, std::string& error) {
         std::string dragError;
         if (!probe.AddDrags(options.drags, dragError)) {
             error = "--drags: " + dragError;
+            return false;
+        }
+    }
+    if (!options.sdkScenario.empty()) {
+        std::string scenarioError;
+        if (!ScriptedSdkSide::LoadScenario(options.sdkScenario, &scenarioError)) {
+            error = "--sdk-scenario: " + scenarioError;
             return false;
         }
     }
@@ -297,6 +305,15 @@ int RunGame(const HostOptions& options) {
     if (!options.clicks.empty()) input->AddClicks(options.clicks, error);
     if (!options.drags.empty()) input->AddDrags(options.drags, error);
     engine::Input::SetSource(input);
+    // Installed before the framework, which then keeps it in place of the neutral side.
+    if (!options.sdkScenario.empty()) {
+        auto answers = ScriptedSdkSide::LoadScenario(options.sdkScenario, &error);
+        if (!answers) {  // changed since the check
+            engine::Debug::LogError("pennacrest: --sdk-scenario: " + error);
+            return 2;
+        }
+        ScriptedSdkSide::Install(std::move(*answers), data.string());
+    }
 
     SetupFramework();
 

@@ -36,6 +36,9 @@ struct HostOptions {
     bool useAudioDevice = false;
     std::string audioDevice;
     bool stageTimes = false;  // print the mean cost of every frame stage at the end
+    // A scripted SDK side's scenario (JSON) answering the SDK's Java calls instead of the
+    // neutral side; empty for none.
+    std::string sdkScenario;
 
     static constexpr double kDefaultSeconds = 60.0;
 };
@@ -49,7 +52,8 @@ bool ParseScreenSize(std::string_view text, int& width, int& height);
 // `--frames: expected a whole number of frames, got "abc"`.
 bool ParseFrameCount(std::string_view text, int& frames, std::string& error);
 bool ParseSeconds(std::string_view text, double& seconds, std::string& error);
-// Checks the options (folder layout, platform, log level, keys, clicks, drags); false with `error` set.
+// Checks the options (folder layout, platform, log level, keys, clicks, drags, SDK scenario);
+// false with `error` set.
 bool ValidateOptions(const HostOptions& options, std::string& error);
 
 // Runs the game and returns the exit code: 0, 1 when --fail-on-error saw an error, 2 when the

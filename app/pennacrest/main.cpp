@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
                                    "Play the sound on an output device (NAME, or the default one); needs --realtime")
                        ->type_name("[NAME]")
                        ->expected(0, 1);
+    run->add_option("--sdk-scenario", options.sdkScenario,
+                    "Answer the SDK's Java calls from a scripted scenario (JSON) instead of the neutral side")
+        ->type_name("FILE");
     run->add_flag("--stage-times", options.stageTimes, "Print the mean cost of every frame stage at the end");
 
     try {

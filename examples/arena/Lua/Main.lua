@@ -7,6 +7,7 @@
 local acts = {
     "Demo.Boot",
     "Demo.Platform",
+    "Demo.Sdk",
     "Demo.Update",
     "Demo.Resources",
     "Demo.Audio",
