@@ -130,6 +130,12 @@ def seeds(target):
             head = b"PTEX" + b"".join(v.to_bytes(4, "little") for v in (1, w, h, fmt))
             return head + bytes(range(256)) * ((w * h * texel) // 256) + bytes((w * h * texel) % 256)
         return files("Assets/**/*.rawtex") + [raw(2, 2, 4, 4), raw(4, 2, 17, 8), raw(1, 1, 17, 8)]
+    if target == "sdk_inputs":
+        settings = [read(os.path.join(ROOT, "examples", "arena", "Resources", "AdManagerSettings.json"))]
+        scenarios = [read(os.path.join(ROOT, "examples", "arena", "sdk-scenario.json"))]
+        return [b"\0" + s for s in settings] + \
+               [b"\1" + s for s in (b'{"able": 1}', b'{}', b'[1, 2]', b'{"ad": {"id": "v1"}, "n": 2}')] + \
+               [b"\2" + s for s in scenarios]
     if target == "media_codecs":
         return [b"\1" + s for s in files("Assets/**/*.png")] + [b"\0" + s for s in files("Assets/**/*.wav")]
     if target == "skill_data":
