@@ -530,16 +530,7 @@ void TableView::OnEndDrag(engine::PointerEventData& eventData) {
     ReportPull(true);
 }
 
-void TableView::Start() {
-    if (subscribed_) return;
-    subscribed_ = true;
-    Ref<TableView> self(this);
-    onValueChanged().Add(
-        [self](Vector2 v) {
-            if (TableView* t = self.get()) t->OnScoreViewValueChanged(v);
-        },
-        engine::CallbackKey::Unique());
-}
+void TableView::Start() { SubscribeScrollUpdate(this, subscribed_); }
 
 void TableView::OnDestroy() {
     // No script function runs after the screen closes.

@@ -33,6 +33,20 @@ struct ScriptCall {
     decltype(auto) operator()(A&&... args) const { return fn(std::forward<A>(args)...); }
 };
 
+// Runs `view->OnScoreViewValueChanged` on every value change of its scroll view, subscribed
+// once (when the view starts); the subscription ends with the view.
+template <class View>
+void SubscribeScrollUpdate(View* view, bool& subscribed) {
+    if (subscribed) return;
+    subscribed = true;
+    engine::Ref<View> self(view);
+    view->onValueChanged().Add(
+        [self](engine::Vector2 v) {
+            if (View* t = self.get()) t->OnScoreViewValueChanged(v);
+        },
+        engine::CallbackKey::Unique());
+}
+
 // The component on the root of every cell.
 class TableViewCell : public engine::Behaviour {
     ENGINE_OBJECT(TableViewCell, engine::Behaviour)

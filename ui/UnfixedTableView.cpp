@@ -46,16 +46,7 @@ void UnfixedTableView::Awake() {
     _rt = Ref<RectTransform>(dynamic_cast<RectTransform*>(transform()));
 }
 
-void UnfixedTableView::Start() {
-    if (subscribed_) return;
-    subscribed_ = true;
-    Ref<UnfixedTableView> self(this);
-    onValueChanged().Add(
-        [self](Vector2 v) {
-            if (UnfixedTableView* t = self.get()) t->OnScoreViewValueChanged(v);
-        },
-        engine::CallbackKey::Unique());
-}
+void UnfixedTableView::Start() { SubscribeScrollUpdate(this, subscribed_); }
 
 void UnfixedTableView::OnDestroy() {
     cellCreateCall = {};

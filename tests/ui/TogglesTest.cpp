@@ -9,7 +9,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "script/Bindings.h"
+#include "script/LuaState.h"
 #include "ui/ToggleEx.h"
+#include "ui/UIBindings.h"
 #include "ui/UIModule.h"
 
 namespace {
@@ -133,6 +136,34 @@ TEST_F(TogglesTest, AMisnamedTextTabIsAnErrorNamingIt) {
             EXPECT_NE(errors[0].find("\"Shop\""), std::string::npos) << errors[0];
         }
     }
+}
+
+// The tab controls from script: Init with Lua handlers, TurnOnToggle, _Toggle and clickSound.
+TEST_F(TogglesTest, ScriptsDriveTheTabs) {
+    Ref<GameObject> root = GameObject::Create("Bar", nullptr, &engine::RectTransform::StaticType());
+    auto* group = root->AddComponent<ToggleGroupEx>();
+    for (int i = 0; i < 3; ++i) Tab(std::to_string(i), root->transform())->GetComponent<Toggle>()->SetGroup(Ref<engine::ToggleGroup>(group));
+    script::LuaState lua;
+    script::BindEngine(lua.L());
+    BindUIExpand(lua.L());
+    script::Stack<ToggleGroupEx*>::Push(lua.L(), group);
+    lua_setglobal(lua.L(), "bar");
+    script::Stack<ToggleEx*>::Push(lua.L(), root->transform()->GetChild(2)->gameObject()->GetComponent<ToggleEx>());
+    lua_setglobal(lua.L(), "tab2");
+    lua.DoString(R"(
+        picked, dropped = {}, {}
+        bar.clickSound = "Assets/Audio/tab.wav"
+        bar:Init(function(i) picked[#picked + 1] = i end, function(i) dropped[#dropped + 1] = i end)
+        bar:TurnOnToggle(2)
+        assert(tab2._Toggle.isOn, "the third tab is on")
+        assert(tab2.clickSound == "Assets/Audio/tab.wav")
+        bar:TurnOnToggle(0)
+        assert(#picked == 2 and picked[1] == 2 and picked[2] == 0)
+        assert(#dropped == 1 and dropped[1] == 2)
+        assert(not tab2._Toggle.isOn)
+    )");
+    group->callBack = {};
+    group->disAbleCallBack = {};
 }
 
 }  // namespace
