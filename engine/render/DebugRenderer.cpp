@@ -16,6 +16,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/MeshPaint.h"
 #include "engine/render/ParticlePaint.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/PixelFont.h"
@@ -185,115 +186,6 @@ void PaintImage(RenderImage& image, const Image& img, const Quad& q) {
     });
 }
 
-// Text without the markup tags a Text with rich text understands; other '<' stay as written.
-std::string StripRichText(std::string_view s) {
-    static constexpr std::string_view kTags[] = {"b", "i", "size", "color", "material", "quad"};
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '<') {
-            const std::size_t close = s.find('>', i);
-            if (close != std::string_view::npos) {
-                std::string_view inner = s.substr(i + 1, close - i - 1);
-                if (!inner.empty() && inner.front() == '/') inner.remove_prefix(1);
-                const std::size_t end = inner.find_first_of("= /");
-                const std::string_view name = inner.substr(0, end);
-                if (std::find(std::begin(kTags), std::end(kTags), name) != std::end(kTags)) {
-                    i = close;
-                    continue;
-                }
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
-// Lines of the text, broken at newlines and, when wrapping, before words that do not fit.
-std::vector<std::u32string> LayoutLines(const std::u32string& text, bool wrap, std::size_t maxChars) {
-    std::vector<std::u32string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t nl = text.find(U'\n', start);
-        if (nl == std::u32string::npos) nl = text.size();
-        std::u32string para = text.substr(start, nl - start);
-        if (!para.empty() && para.back() == U'\r') para.pop_back();
-        if (!wrap || para.size() <= maxChars) {
-            lines.push_back(std::move(para));
-        } else {
-            std::u32string line;
-            std::size_t i = 0;
-            while (i < para.size()) {
-                std::size_t wordEnd = para.find(U' ', i);
-                if (wordEnd == std::u32string::npos) wordEnd = para.size();
-                std::u32string word = para.substr(i, wordEnd - i);
-                const std::size_t need = line.empty() ? word.size() : line.size() + 1 + word.size();
-                if (need <= maxChars) {
-                    if (!line.empty()) line.push_back(U' ');
-                    line += word;
-                } else {
-                    if (!line.empty()) lines.push_back(std::move(line));
-                    line.clear();
-                    // A word longer than a line is cut where the line ends.
-                    while (word.size() > maxChars) {
-                        lines.push_back(word.substr(0, maxChars));
-                        word.erase(0, maxChars);
-                    }
-                    line = std::move(word);
-                }
-                i = wordEnd + 1;
-            }
-            lines.push_back(std::move(line));
-        }
-        start = nl + 1;
-    }
-    return lines;
-}
-
-void PaintText(RenderImage& image, const Text& text, const RectTransform& rt, const Quad& q) {
-    const Rect box = rt.rect();
-    const float w = box.width, h = box.height;
-    if (!(w > 0.0f) || !(h > 0.0f) || text.fontSize() <= 0 || text.text().empty()) return;
-    const float dot = static_cast<float>(text.fontSize()) / PixelFont::kLineHeight;
-    const float advance = dot * PixelFont::kAdvance;
-    const float glyphHeight = dot * PixelFont::kRows;
-    const float lineHeight = dot * PixelFont::kLineHeight * text.lineSpacing();
-    const std::u32string chars =
-        DecodeUtf8(text.supportRichText() ? StripRichText(text.text()) : text.text());
-    const bool wrap = text.horizontalOverflow() == HorizontalWrapMode::Wrap;
-    // The last character of a line needs no space after it.
-    const auto maxChars = static_cast<std::size_t>(std::max(1.0f, std::floor((w + dot) / advance)));
-    std::vector<std::u32string> lines = LayoutLines(chars, wrap, maxChars);
-    if (text.verticalOverflow() == VerticalWrapMode::Truncate) {
-        std::size_t fit = 0;
-        while (fit < lines.size() && static_cast<float>(fit) * lineHeight + glyphHeight <= h + 1e-3f) ++fit;
-        lines.resize(fit);
-    }
-    if (lines.empty()) return;
-    const float blockHeight = static_cast<float>(lines.size() - 1) * lineHeight + glyphHeight;
-    const int anchor = static_cast<int>(text.alignment());
-    const int column = anchor % 3, row = anchor / 3;  // 0 left/upper, 1 centre, 2 right/lower
-    float top = row == 0 ? h : row == 1 ? (h + blockHeight) * 0.5f : blockHeight;
-    const Color color = text.color();
-    const Vector2 du = q.u * (dot / w), dv = q.v * (dot / h);
-    for (const std::u32string& line : lines) {
-        const float lineWidth = line.empty() ? 0.0f : static_cast<float>(line.size()) * advance - dot;
-        float x = column == 0 ? 0.0f : column == 1 ? (w - lineWidth) * 0.5f : w - lineWidth;
-        for (char32_t cp : line) {
-            const PixelFont::Glyph& g = PixelFont::Get(cp);
-            const int descent = PixelFont::Descent(cp);
-            for (int gy = 0; gy < PixelFont::kRows; ++gy)
-                for (int gx = 0; gx < PixelFont::kColumns; ++gx)
-                    if (PixelFont::Dot(g, gx, gy)) {
-                        const float lx = x + static_cast<float>(gx) * dot;
-                        const float ly = top - static_cast<float>(gy + descent + 1) * dot;
-                        image.FillParallelogram(q.At(lx / w, ly / h), du, dv, color);
-                    }
-            x += advance;
-        }
-        top -= lineHeight;
-    }
-}
-
 // A line of text in screen pixels, `dot` pixels a font dot, from its upper-left corner.
 void DrawLabel(RenderImage& image, Vector2 topLeft, float dot, const std::string& text, Color color) {
     float x = topLeft.x;
@@ -361,12 +253,15 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
             if (on) image.ClearClip();
         }
     } unclip{image, clipped};
+    const Rect r = rt->rect();
+    if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
+    const LocalToScreen toScreen = [&](Vector3 p) { return q.At((p.x - r.x) / r.width, (p.y - r.y) / r.height); };
     if (const auto* text = dynamic_cast<const Text*>(&graphic))
-        PaintText(image, *text, *rt, q);
+        PaintTextMesh(image, *text, toScreen);
     else if (const auto* img = dynamic_cast<const Image*>(&graphic))
         PaintImage(image, *img, q);
     else
-        image.FillParallelogram(q.origin, q.u, q.v, graphic.color());
+        PaintGraphicMesh(image, graphic, toScreen);
 }
 
 void DebugRenderer::PaintCanvases(RenderImage& image) {

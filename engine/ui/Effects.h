@@ -1,15 +1,16 @@
 #pragma once
-// Shadow and Outline: the members of a label's drop shadow and outline (colour, offset,
-// whether the graphic's alpha applies). Painting them as extra mesh copies comes with the mesh
-// effects; until then they only carry their settings, which controls read and change.
-#include "engine/core/Component.h"
+// Shadow and Outline: a graphic's drop shadow and outline, drawn as copies of its mesh in the
+// effect colour under the graphic (one copy moved by effectDistance; four for an outline).
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/MeshEffect.h"
 
 namespace engine {
 
-class Shadow : public Behaviour {
-    ENGINE_OBJECT(Shadow, Behaviour)
+class Shadow : public BaseMeshEffect {
+    ENGINE_OBJECT(Shadow, BaseMeshEffect)
+
+    void ModifyMesh(VertexHelper& vh) override;
 
     Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};
     Vector2 effectDistance{1.0f, -1.0f};
@@ -18,6 +19,8 @@ class Shadow : public Behaviour {
 
 class Outline : public Shadow {
     ENGINE_OBJECT(Outline, Shadow)
+
+    void ModifyMesh(VertexHelper& vh) override;
 };
 
 }  // namespace engine

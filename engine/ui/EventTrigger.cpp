@@ -18,17 +18,4 @@ void EventTrigger::OnEvent(EventTriggerType type, BaseEventData& eventData) {
         if (e.eventID == type) InvokeEach<BaseEventData*>(e.callback, &eventData);
 }
 
-const TypeInfo& Shadow::StaticType() {
-    static const TypeInfo& type = TypeInfo::Build<Shadow, Behaviour>("Shadow")
-                                      .Field("effectColor", &Shadow::effectColor)
-                                      .Field("effectDistance", &Shadow::effectDistance)
-                                      .Field("useGraphicAlpha", &Shadow::useGraphicAlpha);
-    return type;
-}
-
-const TypeInfo& Outline::StaticType() {
-    static const TypeInfo& type = TypeInfo::Build<Outline, Shadow>("Outline");
-    return type;
-}
-
 }  // namespace engine

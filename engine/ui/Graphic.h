@@ -1,7 +1,10 @@
 #pragma once
 // Base of everything drawn on a canvas: a colour and whether pointer hits stop at it.
 #include "engine/core/Component.h"
+#include "engine/core/Value.h"
 #include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/ui/VertexHelper.h"
 
 namespace engine {
 
@@ -25,8 +28,31 @@ class Graphic : public Behaviour {
     // Counts changes that need the graphic rebuilt (the canvas layer reads it).
     unsigned dirtyVersion() const noexcept { return dirtyVersion_; }
     void SetAllDirty() { ++dirtyVersion_; }
+    void SetVerticesDirty() { ++dirtyVersion_; }
+    void SetMaterialDirty() { ++dirtyVersion_; }
+
+    // Fills the graphic's mesh (by default its rectangle in its colour); mesh effects on the
+    // object then rewrite it in component order.
+    virtual void OnPopulateMesh(VertexHelper& vh);
+    // The mesh, rebuilt first when the graphic changed, its rectangle changed or mesh effects
+    // (whose fields may have been written directly) are on the object.
+    const UIMesh& mesh() const;
+    void Rebuild() const;
+    // The rectangle in local space (the block font draws at whole units, nothing to snap).
+    Rect GetPixelAdjustedRect() const;
+    const AssetRef& material() const noexcept { return material_; }
+    void SetMaterial(AssetRef m) {
+        material_ = std::move(m);
+        SetMaterialDirty();
+    }
+    // The texture the mesh's uv0 reads (null: white).
+    virtual Object* mainTexture() const { return nullptr; }
 
 private:
+    AssetRef material_;
+    mutable UIMesh mesh_;
+    mutable unsigned meshVersion_ = ~0u;
+    mutable Rect meshRect_;
     Color color_ = Color::white();
     bool raycastTarget_ = true;
     unsigned dirtyVersion_ = 0;

@@ -124,10 +124,23 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
 }
 
 TextGenerator& Text::cachedTextGenerator() const {
-    const RectTransform* rt = rectTransform();
-    const Rect r = rt ? rt->rect() : Rect{};
-    generator_.Populate(text_, GetGenerationSettings({r.width, r.height}));
+    mesh();
     return generator_;
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    const Rect r = GetPixelAdjustedRect();
+    generator_.Populate(text_, GetGenerationSettings({r.width, r.height}));
+    const std::vector<UIVertex>& verts = generator_.verts();
+    const float unitsPerPixel = 1.0f / pixelsPerUnit();
+    UIVertex quad[4];
+    for (std::size_t i = 0; i + 4 < verts.size(); ++i) {
+        UIVertex v = verts[i];
+        v.position = v.position * unitsPerPixel;
+        quad[i & 3] = v;
+        if ((i & 3) == 3) vh.AddUIVertexQuad(quad);
+    }
 }
 
 float Text::preferredWidth() const {

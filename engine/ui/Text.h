@@ -40,8 +40,10 @@ class Text : public Graphic {
     float pixelsPerUnit() const noexcept { return 1.0f; }
     // The settings this label lays out with in a rectangle of `extents` (its pivot, style, colour).
     TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
-    // The generator that laid out the label's text for its rectangle (laid out on demand).
+    // The generator that laid out the label's mesh (brought up to date first).
     TextGenerator& cachedTextGenerator() const;
+    // The generator's quads without its four closing vertices, one quad a code point.
+    void OnPopulateMesh(VertexHelper& vh) override;
     // The generator preferred sizes measure with, apart so measuring keeps the layout cached.
     TextGenerator& cachedTextGeneratorForLayout() const { return layoutGenerator_; }
     // Width of the widest paragraph on one line; height of the text wrapped at the current width.

@@ -430,6 +430,8 @@ void TextGenerator::Layout(const std::string& str, const TextGenerationSettings&
                 verts_.push_back(Vert(x + it.width, y1, it, {1, 1}));
                 verts_.push_back(Vert(x + it.width, floorY, it, {1, 0}));
                 verts_.push_back(Vert(x, floorY, it, {0, 0}));
+                // Marked for painters: the placeholder's picture is another graphic's to draw.
+                for (std::size_t q = verts_.size() - 4; q < verts_.size(); ++q) verts_[q].uv1.y = 1.0f;
             } else {
                 for (int q = 0; q < 4; ++q) verts_.push_back(Vert(x, floorY, it, {0, 0}));
             }

@@ -74,6 +74,8 @@ public:
     // The summed line heights at the settings' width (wrapping as settings say, never truncating).
     float GetPreferredHeight(const std::string& str, const TextGenerationSettings& settings);
 
+    // The string of the last layout (what vertex 4k's code point k indexes).
+    const std::string& text() const noexcept { return text_; }
     const std::vector<UIVertex>& verts() const noexcept { return verts_; }
     const std::vector<UICharInfo>& characters() const noexcept { return characters_; }
     const std::vector<UILineInfo>& lines() const noexcept { return lines_; }

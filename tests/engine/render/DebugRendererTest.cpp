@@ -28,6 +28,8 @@
 #include "engine/render/RenderImage.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Effects.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
@@ -607,3 +609,52 @@ TEST(RenderImage, UnwritablePathIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+// A graphic filling its own mesh: one triangle, red at its right-angle corner.
+class CornerTriangle : public Graphic {
+    ENGINE_OBJECT(CornerTriangle, Graphic)
+    void OnPopulateMesh(VertexHelper& vh) override {
+        const Rect r = GetPixelAdjustedRect();
+        vh.Clear();
+        vh.AddVert({r.xMin(), r.yMin(), 0}, Color32{255, 0, 0, 255}, {0, 0});
+        vh.AddVert({r.xMax(), r.yMin(), 0}, Color32{255, 0, 0, 255}, {1, 0});
+        vh.AddVert({r.xMin(), r.yMax(), 0}, Color32{255, 0, 0, 255}, {0, 1});
+        vh.AddTriangle(0, 1, 2);
+    }
+};
+const TypeInfo& CornerTriangle::StaticType() {
+    static const TypeInfo& type = TypeInfo::Build<CornerTriangle, Graphic>("TestCornerTriangle");
+    return type;
+}
+}  // namespace
+
+TEST_F(DebugRendererTest, GraphicsPaintTheirOwnMeshesAndMeshEffects) {
+    Canvas* canvas = MakeCanvas();
+    // Markup colours show per glyph: a green dash, then a red one.
+    PlaceText(canvas->transform(), 2, 30, 20, 8, "Colours", "<color=#00FF00>-</color>-", Color::red());
+    // A shadow one pixel right and down, drawn under the glyph.
+    Text* shadowed = PlaceText(canvas->transform(), 30, 30, 20, 8, "Shadowed", "-", Color::red());
+    auto* shadow = shadowed->gameObject()->AddComponent<Shadow>();
+    shadow->effectColor = Color::blue();
+    // A quad placeholder leaves its room empty for the picture another graphic draws.
+    PlaceText(canvas->transform(), 2, 10, 20, 8, "Placeholder", "<quad size=8 width=1 />-", Color::red());
+    Place<CornerTriangle>(canvas->transform(), 40, 2, 16, 16, "Triangle");
+
+    DecodedImage img = Snapshot();
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, bg = Of(kBackground);
+    for (int x = 2; x < 7; ++x) EXPECT_EQ(At(img, x, 34), green) << x;
+    EXPECT_EQ(At(img, 7, 34), bg);
+    for (int x = 8; x < 13; ++x) EXPECT_EQ(At(img, x, 34), red) << x;
+    for (int x = 30; x < 35; ++x) EXPECT_EQ(At(img, x, 34), red) << x;
+    EXPECT_EQ(At(img, 35, 33), blue);
+    EXPECT_EQ(At(img, 30, 33), bg);
+    // The placeholder takes 8 units; the dash after it starts at x 10.
+    for (int x = 2; x < 10; ++x) EXPECT_EQ(At(img, x, 14), bg) << x;
+    EXPECT_EQ(At(img, 10, 14), red);
+    // The triangle covers its lower-left half only.
+    EXPECT_EQ(At(img, 41, 3), red);
+    EXPECT_EQ(At(img, 53, 3), red);
+    EXPECT_EQ(At(img, 54, 16), bg);
+    EXPECT_EQ(At(img, 41, 15), red);
+}
