@@ -1,5 +1,5 @@
 -- Act: a roster of 10,000 rows in a UIExpand.TableView, in the picture's lower band beside the
--- summary panel. The view keeps only the cells that fit in its viewport alive and refills them
+-- summary panel; the battle's survivors come first. The view keeps only the cells that fit in its viewport alive and refills them
 -- through cellCreateCall as rows scroll by. Scripted input pulls the list past its top (the
 -- header report), flings it with inertia, then the act jumps to row 5000 and clicks the button
 -- of row 5002. Each move reports the first visible row and the live cells, which stay constant.
@@ -29,6 +29,21 @@ local function screenCanvas()
     -- Above the summary panel's canvas.
     canvas.sortingOrder = 110
     return go.transform
+end
+
+-- The battle's units still in the registry (the Battle act removes those that fall), blue then
+-- red, by name; none when the battle did not run.
+local function survivors()
+    local out = {}
+    local registry = ControllerManager and ControllerManager.GetInstance()
+    if not registry then return out end
+    for _, side in ipairs({ "Blue", "Red" }) do
+        for i = 0, 999 do
+            local name = string.format("%s%03d", side, i)
+            if registry:Find(name) then out[#out + 1] = name end
+        end
+    end
+    return out
 end
 
 -- Calls fn after `frames` frames of the simulated 60 frames a second.
@@ -64,11 +79,13 @@ function Roster.Run(report, done)
     tv.numOfCell = ROWS
     tv.padding = Vector2.New(0, ROW_GAP)
 
+    local alive = survivors()
+    report("first rows: %d battle survivors%s", #alive, #alive > 0 and string.format(" (%s ... %s)", alive[1], alive[#alive]) or "")
     local clicked
     tv.cellCreateCall = UIExpand.TableView.CellCall(function(_, cell)
         local i = cell:GetIndex()
         local label = cell.transform:Find("Label"):GetComponent(Text)
-        label.text = string.format("%04d %s", i, CLASSES[i % #CLASSES + 1])
+        label.text = string.format("%04d %s", i, alive[i + 1] or CLASSES[i % #CLASSES + 1])
         local button = cell:GetComponent(ButtonEx)
         button:AddClickEvent(function() clicked = cell:GetIndex() end)
     end)
