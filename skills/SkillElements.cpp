@@ -9,6 +9,7 @@
 #include "engine/time/Time.h"
 #include "resources/ResourceHelper.h"
 #include "skills/SEBullet.h"
+#include "skills/SECollider.h"
 #include "skills/Skill.h"
 
 using engine::Quaternion;
@@ -29,6 +30,7 @@ std::map<SkillElemType, SEBase::Factory>& Kinds() {
              return std::make_shared<SEBind>(s, d);
          }},
         {SkillElemType::Bullet, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEBullet>(s, d); }},
+        {SkillElemType::Collide, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SECollider>(s, d); }},
     };
     return kinds;
 }
