@@ -13,11 +13,14 @@
 #include "engine/time/Time.h"
 #include "skills/ColliderHelper.h"
 #include "skills/Skill.h"
+#include "skills/SkillHits.h"
 #include "skills/SkillManager.h"
 
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
+
+using skillhits::IsFinite;
 
 namespace {
 
@@ -25,11 +28,6 @@ namespace {
 struct BulletCapWarnings {
     std::map<std::weak_ptr<Skill>, bool, std::owner_less<std::weak_ptr<Skill>>> warned;
 };
-
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool IsFinite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 
 }  // namespace
 
@@ -234,12 +232,7 @@ bool SEBullet::IsNewHit(Transform* t) {
 
 void SEBullet::PlayHit(Transform* targetTrans) {
     if (!targetTrans || !IsNewHit(targetTrans)) return;
-    engine::Ref<Transform> keep(targetTrans);
-    if (onHitCall) {
-        const Vector3 p = targetTrans->position();
-        SkillSafeCall([&] { onHitCall.Invoke(targetTrans, p); });
-    }
-    if (Transform* t = keep.get()) OnHit(_define, std::make_shared<TransformLocation>(t), nullptr);
+    skillhits::Report(*this, _define, targetTrans);
 }
 
 void SEBullet::Stop(bool imme) {

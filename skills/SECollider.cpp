@@ -9,18 +9,17 @@
 #include "engine/time/Time.h"
 #include "skills/ColliderHelper.h"
 #include "skills/Skill.h"
+#include "skills/SkillHits.h"
 
 using engine::Collider;
 using engine::Quaternion;
 using engine::Transform;
 using engine::Vector3;
 
+using skillhits::IsFinite;
+
 namespace {
 
-bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool IsFinite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 // A usable radius: finite and not negative (a negative size finds nothing).
 bool Usable(double r) { return std::isfinite(r) && r >= 0; }
 
@@ -116,15 +115,8 @@ void SECollider::UpdateWithTime(double deltaTime) {
     std::vector<engine::Ref<Transform>> found;
     for (Collider* c : Query(centre, mask))
         if (c) found.emplace_back(c->transform());
-    for (const auto& ref : found) {
-        Transform* t = ref.get();
-        if (!t) continue;
-        if (onHitCall) {
-            const Vector3 p = t->position();
-            SkillSafeCall([&] { onHitCall.Invoke(t, p); });
-        }
-        if (Transform* alive = ref.get()) OnHit(_define, std::make_shared<TransformLocation>(alive), nullptr);
-    }
+    for (const auto& ref : found)
+        if (Transform* t = ref.get()) skillhits::Report(*this, _define, t);
 }
 
 bool SECollider::IsNewHit(Transform* t) {

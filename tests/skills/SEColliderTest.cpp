@@ -187,8 +187,8 @@ TEST_F(SEColliderTest, CircleRepeatsPerTickAndFollowsOnlyWhenAttached) {
         SCOPED_TRACE(attached ? "attached" : "left behind");
         hits.clear();
         caster_->transform()->SetPosition({0, 0, 0});
-        Unit("Near", {0, 0, 1});
-        Unit("Far", {20, 0, 0});
+        Ref<GameObject> near = Unit("Near", {0, 0, 1});
+        Ref<GameObject> far = Unit("Far", {20, 0, 0});
         auto e = Cast([attached](ColliderDefine& d) {
             d.colliderShape = CollideShape::Circle;
             d.radiu = 2;
@@ -204,7 +204,8 @@ TEST_F(SEColliderTest, CircleRepeatsPerTickAndFollowsOnlyWhenAttached) {
         EXPECT_EQ(hits["Near"], attached ? 3 : 5);
         EXPECT_EQ(hits["Far"], attached ? 2 : 0);
         EXPECT_TRUE(e->finish);
-        for (auto* go : {GameObject::Find("Near"), GameObject::Find("Far")}) engine::Object::DestroyImmediate(go);
+        engine::Object::DestroyImmediate(near.get());
+        engine::Object::DestroyImmediate(far.get());
     }
 }
 

@@ -1,0 +1,18 @@
+#include "skills/SkillHits.h"
+
+#include "engine/core/Ref.h"
+#include "skills/Skill.h"
+
+namespace skillhits {
+
+void Report(SEBase& element, const EBaseDefine& define, engine::Transform* t) {
+    if (!t) return;
+    const engine::Ref<engine::Transform> keep(t);
+    if (element.onHitCall) {
+        const engine::Vector3 p = t->position();
+        SkillSafeCall([&] { element.onHitCall.Invoke(t, p); });
+    }
+    if (engine::Transform* alive = keep.get()) element.OnHit(define, std::make_shared<TransformLocation>(alive), nullptr);
+}
+
+}  // namespace skillhits
