@@ -7,6 +7,7 @@
 
 #include "map/LevelData.h"
 #include "map/MapConfig.h"
+#include "map/MapInformation.h"
 #include "map/TriggerArea.h"
 #include "script/Binding.h"
 #include "script/RecordValues.h"
@@ -198,5 +199,44 @@ void BindMap(lua_State* L) {
         .Property("onStayDelegate", [](const TriggerArea& t) { return t.onStayDelegate; },
                   [](TriggerArea& t, ObjectCallback cb) { t.onStayDelegate = std::move(cb); })
         .Property("m_collider", [](const TriggerArea& t) { return t.m_collider.get(); });
+    using Unit = MapInformation::Unit;
+    using UnitPtr = MapInformation::UnitPtr;
+    script::Class<Unit>(L, "MapInformation.Unit")
+        .Field("m_id", &Unit::m_id)
+        .Field("m_resPath", &Unit::m_resPath)
+        .Field("m_mask", &Unit::m_mask)
+        .Property("m_transform", [](const Unit& u) { return u.m_transform.get(); },
+                  [](Unit& u, engine::Transform* t) { u.m_transform = t; })
+        .Field("m_isMainPlayer", &Unit::m_isMainPlayer);
+    script::Class<MapInformation>(L, "MapInformation")
+        .StaticProperty("Instance", [] { return MapInformation::Instance(); })
+        .Field("m_widthUI", &MapInformation::m_widthUI)
+        .Field("m_heightUI", &MapInformation::m_heightUI)
+        .Field("m_expendSize", &MapInformation::m_expendSize)
+        .Field("minCamemraY", &MapInformation::minCamemraY)
+        .Field("maxCamemraY", &MapInformation::maxCamemraY)
+        .Field("m_width", &MapInformation::m_width)
+        .Field("m_height", &MapInformation::m_height)
+        .Field("m_center", &MapInformation::m_center)
+        .Field("m_angle", &MapInformation::m_angle)
+        .Field("m_minPoint", &MapInformation::m_minPoint)
+        .Property("onAddUnitCallback", [](const MapInformation& m) { return m.onAddUnitCallback; },
+                  [](MapInformation& m, Callback<UnitPtr> cb) { m.onAddUnitCallback = std::move(cb); })
+        .Property("onRemoveUnitCallback", [](const MapInformation& m) { return m.onRemoveUnitCallback; },
+                  [](MapInformation& m, Callback<std::string> cb) { m.onRemoveUnitCallback = std::move(cb); })
+        .Property("onUnitChangedCallback", [](const MapInformation& m) { return m.onUnitChangedCallback; },
+                  [](MapInformation& m, Callback<UnitPtr> cb) { m.onUnitChangedCallback = std::move(cb); })
+        .Property("m_units", [](const MapInformation& m) { return m.m_units; })
+        .Property("UnitCount", [](const MapInformation& m) { return m.UnitCount(); })
+        .Property("WidthWithHeightRate", [](const MapInformation& m) { return m.WidthWithHeightRate(); })
+        .Method("ClearUnits", &MapInformation::ClearUnits)
+        .Method("GetUnit", &MapInformation::GetUnit)
+        .Method("AddUnit", &MapInformation::AddUnit)
+        .Method("RemoveUnit", &MapInformation::RemoveUnit)
+        .Method("SetUnitType", &MapInformation::SetUnitType)
+        .Method("SetUnitIsMainPlayer", &MapInformation::SetUnitIsMainPlayer)
+        .Method("ForeachUnits", [](const MapInformation& m, Callback<int, UnitPtr> f) {
+            m.ForeachUnits([&f](int i, const UnitPtr& u) { f(i, u); });
+        });
     script::Class<BuildingLayer>(L, "BuildingLayer").Field("sortingOrder", &BuildingLayer::sortingOrder);
 }

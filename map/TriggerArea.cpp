@@ -4,6 +4,7 @@
 
 #include "core/GameHelperRender.h"
 #include "engine/core/TypeInfo.h"
+#include "map/MapInformation.h"
 
 using engine::TypeInfo;
 
@@ -19,6 +20,7 @@ const TypeInfo& BuildingLayer::StaticType() {
 }
 
 void RegisterMapTypes() {
+    MapInformation::StaticType();
     TriggerArea::StaticType();
     BuildingLayer::StaticType();
 }
