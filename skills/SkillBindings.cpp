@@ -1,6 +1,7 @@
 #include "skills/SkillBindings.h"
 
 #include "script/Binding.h"
+#include "skills/ColliderHelper.h"
 #include "skills/Skill.h"
 #include "skills/SkillEnums.h"
 #include "skills/SkillManager.h"
@@ -156,6 +157,7 @@ void BindSkills(lua_State* L) {
         .Method("RunningCount", &SkillManager::RunningCount)
         .Method("FlyingBulletCount", &SkillManager::FlyingBulletCount)
         .Method("DrawSkillGizmos", &SkillManager::DrawSkillGizmos);
+    script::Class<ColliderHelper>(L, "ColliderHelper").StaticMethod("GetColliderMask", &ColliderHelper::GetColliderMask);
 
     script::Class<SkillComponentEffect>(L, "SkillComponentEffect")
         .StaticProperty("curEffectCount", [] { return SkillComponentEffect::curEffectCount(); })

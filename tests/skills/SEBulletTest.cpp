@@ -11,8 +11,11 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "script/Bindings.h"
+#include "script/LuaState.h"
 #include "skills/ColliderHelper.h"
 #include "skills/SEBullet.h"
+#include "skills/SkillBindings.h"
 #include "tests/skills/SkillTestSupport.h"
 
 using engine::GameObject;
@@ -112,6 +115,19 @@ TEST_F(SEBulletTest, HitSideMaskTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ColliderHelper::GetColliderMask(c.layer, c.selection), c.mask) << c.layer << " " << c.selection;
+}
+
+TEST_F(SEBulletTest, ScriptsReadTheHitSideMask) {
+    script::LuaState state;
+    script::BindEngine(state.L());
+    BindSkills(state.L());
+    EXPECT_NO_THROW(state.DoString(R"(
+        assert(ColliderHelper.GetColliderMask(12, 2) == 8192)
+        assert(ColliderHelper.GetColliderMask(13, 2) == 4096)
+        assert(ColliderHelper.GetColliderMask(12, 3) == 8192 and ColliderHelper.GetColliderMask(0, 0) == 0)
+        local ok, err = pcall(ColliderHelper.GetColliderMask, 12, "x")
+        assert(not ok and err:find("bad argument #2 to 'ColliderHelper.GetColliderMask'", 1, true), err)
+    )"));
 }
 
 // Steps from Play to the end of the flight, for a target straight ahead on z.
