@@ -13,7 +13,7 @@ local PANEL_WIDTH = 400
 local MARGIN = 8
 local PADDING = 12
 local TITLE_SIZE, TITLE_BAR = 22, 40
-local LINE_SIZE, LINE_GAP = 13, 4
+local LINE_SIZE, LINE_GAP = 12, 2
 local COUNTER_SIZE = 20
 
 local function uiObject(name, parent)
