@@ -116,6 +116,50 @@ void BindSdk(lua_State* L) {
             s.MXSDKFeedBackSubmit(msg, connect, docInfo);
         })
         .Method("MXSDKRegisterAllEventCallBack", [](S& s) { s.MXSDKRegisterAllEventCallBack(); })
+        // The response handlers, for scripts that raise an answer themselves.
+        .Method("MXSDKGameLoginResponseEvent", [](S& s, Str t) { s.MXSDKGameLoginResponseEvent(t); })
+        .Method("MXSDKLoginResponseEvent", [](S& s, Str t) { s.MXSDKLoginResponseEvent(t); })
+        .Method("MXSDKLoginFacebookResponseEvent", [](S& s, Str t) { s.MXSDKLoginFacebookResponseEvent(t); })
+        .Method("MXSDKLoginAppleResponseEvent", [](S& s, Str t) { s.MXSDKLoginAppleResponseEvent(t); })
+        .Method("MXSDKLoginGoogleResponseEvent", [](S& s, Str t) { s.MXSDKLoginGoogleResponseEvent(t); })
+        .Method("MXSDKHeartbeatCheckResponseEvent", [](S& s, Str t) { s.MXSDKHeartbeatCheckResponseEvent(t); })
+        .Method("MXSDKGetUserDataResponseEvent", [](S& s, Str t) { s.MXSDKGetUserDataResponseEvent(t); })
+        .Method("MXSDKUploadScoreResponseEvent", [](S& s, Str t) { s.MXSDKUploadScoreResponseEvent(t); })
+        .Method("MXSDKGetUserRankResponseEvent", [](S& s, Str t) { s.MXSDKGetUserRankResponseEvent(t); })
+        .Method("MXSDKMXSDKGetGameAnoncementsResponseEvent",
+                [](S& s, Str t) { s.MXSDKMXSDKGetGameAnoncementsResponseEvent(t); })
+        .Method("MXSDKGetActivitiesWithChannelResponseEvent",
+                [](S& s, Str t) { s.MXSDKGetActivitiesWithChannelResponseEvent(t); })
+        .Method("MXSDKConfigSyncResponseEvent", [](S& s, Str t) { s.MXSDKConfigSyncResponseEvent(t); })
+        .Method("MXSDKGetAppVersionResponseEvent", [](S& s, Str t) { s.MXSDKGetAppVersionResponseEvent(t); })
+        .Method("MXSDKBannerAdLoadedResponseEvent",
+                [](S& s, Str t, float height) { s.MXSDKBannerAdLoadedResponseEvent(t, height); })
+        .Method("MXSDKBannerAdFailedResponseEvent",
+                [](S& s, Str t, Str second) { s.MXSDKBannerAdFailedResponseEvent(t, second); })
+        .Method("MXSDKBannerBeClickResponseEvent", [](S& s, Str t) { s.MXSDKBannerBeClickResponseEvent(t); })
+        .Method("MXSDKInterstitialLoadedResponseEvent", [](S& s, Str t) { s.MXSDKInterstitialLoadedResponseEvent(t); })
+        .Method("MXSDKInterstitialFailedResponseEvent",
+                [](S& s, Str t, Str second) { s.MXSDKInterstitialFailedResponseEvent(t, second); })
+        .Method("MXSDKRewardedVideoLoadedResponseEvent",
+                [](S& s, Str t) { s.MXSDKRewardedVideoLoadedResponseEvent(t); })
+        .Method("MXSDKRewardedVideoFailedResponseEvent",
+                [](S& s, Str t, Str second) { s.MXSDKRewardedVideoFailedResponseEvent(t, second); })
+        .Method("MXSDKRewardedVideoShowResponseEvent", [](S& s, Str t) { s.MXSDKRewardedVideoShowResponseEvent(t); })
+        .Method("MXSDKRewardedVideoClickedResponseEvent",
+                [](S& s, Str t) { s.MXSDKRewardedVideoClickedResponseEvent(t); })
+        .Method("MXSDKRewardedVideoReceivedRewardResponseEvent",
+                [](S& s, Str t, Str second, float amount) {
+                    s.MXSDKRewardedVideoReceivedRewardResponseEvent(t, second, amount);
+                })
+        .Method("MXSDKRewardedVideoClosedResponseEvent",
+                [](S& s, Str t) { s.MXSDKRewardedVideoClosedResponseEvent(t); })
+        .Method("MXSDKFeedBackSubmitResponseEvent", [](S& s, Str t) { s.MXSDKFeedBackSubmitResponseEvent(t); })
+        // A table stands for the SDK's map: one entry or more means a video is there.
+        .Method("MXSDKHasRewardedVideoAdResponseEvent",
+                [](S& s, script::LuaTable data) {
+                    const S::Labels map = data ? TableLabels(data) : S::Labels{};
+                    s.MXSDKHasRewardedVideoAdResponseEvent(map);
+                })
         .Method("SDKCall", [](S& s, Str f, Str json) { s.SDKCall(f, json); })
         .Method("SDKCall_Bool", [](S& s, Str f, Str json) { return s.SDKCall_Bool(f, json); })
         .Method("SDKCall_Float", [](S& s, Str f, Str json) { return s.SDKCall_Float(f, json); })

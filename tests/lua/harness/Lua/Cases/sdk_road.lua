@@ -83,6 +83,16 @@ local function editor(Test)
     local heard = {}
     sdk.sdkCallBackDelegate = recorder(heard)
     Test.Eq(sdk:MXSDKHasRewardedVideoAd(), true, "the editor variant always has a video")
+    -- Scripts may raise answers themselves through the handlers.
+    sdk:MXSDKHasRewardedVideoAdResponseEvent({ video = "v1" })
+    sdk:MXSDKHasRewardedVideoAdResponseEvent({})
+    sdk:MXSDKBannerAdFailedResponseEvent("no fill", "dropped")
+    Test.List(heard, {
+        "MXSDKHasRewardedVideoAd|{\"able\": \"1\"}@" .. Time.frameCount,
+        "MXSDKHasRewardedVideoAd|{\"able\": \"0\"}@" .. Time.frameCount,
+        "MXSDKBannerAdFailed|no fill@" .. Time.frameCount,
+    }, "handlers called by the script forward at once")
+    for i = #heard, 1, -1 do heard[i] = nil end
     local at = Time.frameCount
     sdk:MXSDKLoadRewardedAd()
     sdk:MXSDKLoginGoogle()
