@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "resources/ResourceHelper.h"
+#include "skills/SEActorElements.h"
 #include "skills/SEBullet.h"
 #include "skills/SECollider.h"
 #include "skills/Skill.h"
@@ -31,6 +32,8 @@ std::map<SkillElemType, SEBase::Factory>& Kinds() {
          }},
         {SkillElemType::Bullet, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEBullet>(s, d); }},
         {SkillElemType::Collide, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SECollider>(s, d); }},
+        {SkillElemType::Move, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEMove>(s, d); }},
+        {SkillElemType::Animation, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEAnimation>(s, d); }},
     };
     return kinds;
 }
