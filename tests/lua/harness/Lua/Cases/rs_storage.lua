@@ -64,13 +64,15 @@ return function(Test, args)
     end
 
     -- Saves are written once the install step has made the folders (off Android the save
-    -- folder is the version root, which the unpacking creates).
+    -- folder is the version root, which the unpacking creates). A simulated frame waits only
+    -- about a millisecond for the unpacking workers, so on a loaded machine the install takes
+    -- many frames: the bound is generous and only stops a run that would never finish.
     local waited = 0
     local gm = GameManager.GetInstance()
     local step
     step = function()
         waited = waited + 1
-        if not GameHelper.IsFileExists(root .. "zip.json") and waited < 300 then return end
+        if not GameHelper.IsFileExists(root .. "zip.json") and waited < 20000 then return end
         gm:RemoveUpdateDelegate(step)
         print("rs_storage: files after " .. waited .. " frames")
         Files(Test, save)
