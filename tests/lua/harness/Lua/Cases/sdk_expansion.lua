@@ -34,9 +34,9 @@ return function(Test)
     local wait
     wait = function()
         frames = frames + 1
-        if not done and frames < 600 then return end
+        if not done and frames < 20000 then return end
         gm:RemoveUpdateDelegate(wait)
-        Test.Check(done, "the expansion files were read within 600 frames")
+        Test.Check(done, "the expansion files were read (a simulated frame waits only about a millisecond for the unzip worker, so the bound is generous)")
         Test.Finish()
     end
     gm:AddUpdateDelegate(wait)
