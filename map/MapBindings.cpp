@@ -9,6 +9,8 @@
 #include "map/MapConfig.h"
 #include "map/MapInformation.h"
 #include "map/TriggerArea.h"
+#include "map/UIMapDisplay.h"
+#include "engine/render/Camera.h"
 #include "script/Binding.h"
 #include "script/RecordValues.h"
 
@@ -238,5 +240,20 @@ void BindMap(lua_State* L) {
         .Method("ForeachUnits", [](const MapInformation& m, Callback<int, UnitPtr> f) {
             m.ForeachUnits([&f](int i, const UnitPtr& u) { f(i, u); });
         });
+    script::Class<UIMapDisplay>(L, "UIMapDisplay")
+        .Method("SetUnitUITemplate", &UIMapDisplay::SetUnitUITemplate)
+        .Method("SetIsRelativeToMainPlayer", &UIMapDisplay::SetIsRelativeToMainPlayer)
+        .Method("AddObjToUnitUI", &UIMapDisplay::AddObjToUnitUI)
+        .Method("GetUnitUI", &UIMapDisplay::GetUnitUI)
+        .Method("WorldPointToMapPoint", &UIMapDisplay::WorldPointToMapPoint)
+        .Method("MapPointToWorldPoint", &UIMapDisplay::MapPointToWorldPoint)
+        .Method("UIPointToMapPoint", &UIMapDisplay::UIPointToMapPoint)
+        .Method("AddUnitMask", &UIMapDisplay::AddUnitMask)
+        .Method("RemoveUnitMask", &UIMapDisplay::RemoveUnitMask)
+        .Method("ContainMask", &UIMapDisplay::ContainMask)
+        .Method("AddHidingUnit", &UIMapDisplay::AddHidingUnit)
+        .Method("RemoveHidingUnit", &UIMapDisplay::RemoveHidingUnit)
+        .Method("ClearHidingUnits", &UIMapDisplay::ClearHidingUnits)
+        .Method("ContainHidingUnit", &UIMapDisplay::ContainHidingUnit);
     script::Class<BuildingLayer>(L, "BuildingLayer").Field("sortingOrder", &BuildingLayer::sortingOrder);
 }

@@ -5,6 +5,7 @@
 #include "core/GameHelperRender.h"
 #include "engine/core/TypeInfo.h"
 #include "map/MapInformation.h"
+#include "map/UIMapDisplay.h"
 
 using engine::TypeInfo;
 
@@ -21,6 +22,7 @@ const TypeInfo& BuildingLayer::StaticType() {
 
 void RegisterMapTypes() {
     MapInformation::StaticType();
+    UIMapDisplay::StaticType();
     TriggerArea::StaticType();
     BuildingLayer::StaticType();
 }

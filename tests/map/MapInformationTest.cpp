@@ -113,11 +113,17 @@ TEST_F(MapInformationScriptTest, ScriptsOwnTheUnits) {
         order = table.concat(seen, " ")
         m:RemoveUnit("coin")
         rate = m.WidthWithHeightRate
+        local mini = GameObject.New("Minimap"):AddComponent(UIMapDisplay)
+        mini:AddUnitMask(3)
+        masked = mini:ContainMask(3)
+        mini:AddHidingUnit("hero")
+        hidden = mini:ContainHidingUnit("hero")
     )",
                  "=test");
     EXPECT_EQ(script::testing::Eval<std::string>(lua, "order"), "0hero 1coin");
     EXPECT_EQ(script::testing::Eval<std::string>(lua, "table.concat(log, ', ')"), "add hero, add coin, remove coin");
     EXPECT_FLOAT_EQ(script::testing::Eval<float>(lua, "rate"), 978.0f / 622.0f);
+    EXPECT_TRUE(script::testing::Eval<bool>(lua, "masked and hidden"));
 }
 
 } // namespace
