@@ -2,6 +2,7 @@
 
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonEx.h"
+#include "ui/MixText.h"
 #include "ui/TableView.h"
 #include "ui/InputFieldEx.h"
 #include "ui/ToggleEx.h"
@@ -15,6 +16,8 @@ void RegisterUIExpandTypes() {
     UIExpand::UnfixedTableView::StaticType();
     UIExpand::NestedTableView::StaticType();
     ButtonEx::StaticType();
+    UIExpand::SpriteGraphic::StaticType();
+    UIExpand::MixText::StaticType();
     DragButtonEx::StaticType();
     ToggleEx::StaticType();
     InputFieldEx::StaticType();

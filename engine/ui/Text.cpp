@@ -128,10 +128,12 @@ TextGenerator& Text::cachedTextGenerator() const {
     return generator_;
 }
 
-void Text::OnPopulateMesh(VertexHelper& vh) {
+void Text::OnPopulateMesh(VertexHelper& vh) { PopulateQuads(vh, text_); }
+
+void Text::PopulateQuads(VertexHelper& vh, const std::string& str) {
     vh.Clear();
     const Rect r = GetPixelAdjustedRect();
-    generator_.Populate(text_, GetGenerationSettings({r.width, r.height}));
+    generator_.Populate(str, GetGenerationSettings({r.width, r.height}));
     const std::vector<UIVertex>& verts = generator_.verts();
     const float unitsPerPixel = 1.0f / pixelsPerUnit();
     UIVertex quad[4];

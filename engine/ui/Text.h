@@ -50,6 +50,11 @@ class Text : public Graphic {
     float preferredWidth() const;
     float preferredHeight() const;
 
+protected:
+    // Lays `str` out as this label and adds its quads (what OnPopulateMesh does with the text).
+    void PopulateQuads(VertexHelper& vh, const std::string& str);
+    mutable TextGenerator generator_;
+
 private:
     std::string text_;
     AssetRef font_;
@@ -62,7 +67,6 @@ private:
     VerticalWrapMode verticalOverflow_ = VerticalWrapMode::Truncate;
     bool resizeTextForBestFit_ = false;
     bool alignByGeometry_ = false;
-    mutable TextGenerator generator_;
     mutable TextGenerator layoutGenerator_;
 };
 

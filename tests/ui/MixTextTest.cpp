@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/time/FrameDriver.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UITypes.h"
+#include "ui/MixText.h"
+
+using namespace engine;
+using namespace UIExpand;
+
+namespace {
+
+class MixTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterUITypes();
+        MixText::StaticType();
+        SpriteGraphic::StaticType();
+    }
+    // A 400 x 200 label with its pivot at the lower left; with a sprite graphic child when asked.
+    MixText* Label(bool withSprites) {
+        Ref<GameObject> go = GameObject::Create("Label", nullptr, &RectTransform::StaticType());
+        auto* rt = dynamic_cast<RectTransform*>(go->transform());
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta({400, 200});
+        if (withSprites) {
+            Ref<GameObject> child = GameObject::Create("Sprites", go->transform(), &RectTransform::StaticType());
+            sprites = child->AddComponent<SpriteGraphic>();
+        }
+        MixText* label = go->AddComponent<MixText>();
+        label->SetFontSize(16);
+        return label;
+    }
+    SpriteGraphic* sprites = nullptr;
+    ScopedEngine engine_;
+};
+
+}  // namespace
+
+TEST_F(MixTextTest, LinksAndPicturesFromOneText) {
+    MixText* label = Label(true);
+    ASSERT_EQ(label->m_spriteGraphic.get(), sprites);
+    EXPECT_TRUE(label->alignByGeometry());
+    EXPECT_EQ(label->verticalOverflow(), VerticalWrapMode::Overflow);
+    std::vector<std::string> clicked;
+    label->onHrefClick().Add([&](const std::string& name) { clicked.push_back(name); }, CallbackKey::Unique());
+    label->SetText("x<a href=row:4711>hello</a>y<quad size=30 width=1.5 type=image index=0 len=1 />");
+    label->SetVerticesDirtyMy();
+    EXPECT_EQ(label->m_OutputText, "x<color=blue>hello</color>y<quad size=30 width=1.5 type=image index=0 len=1 />");
+    ASSERT_EQ(label->m_HrefInfos.size(), 1u);
+    EXPECT_EQ(label->m_HrefInfos[0].startIndex, 52);
+    ASSERT_EQ(label->listTagInfor.size(), 1u);
+    EXPECT_EQ(label->listTagInfor[0].strIndex, 27);
+
+    // The placeholder is hidden in the label's mesh; the picture covers it in the sprite mesh.
+    const UIMesh& text = label->mesh();
+    EXPECT_EQ(text.vertices[27 * 4 + 1].uv0, (Vector2{0, 0}));
+    const UIMesh& pictures = sprites->mesh();
+    ASSERT_EQ(pictures.vertices.size(), 4u);
+    EXPECT_EQ(pictures.vertices[0].position, text.vertices[27 * 4 + 3].position);
+    EXPECT_FLOAT_EQ(pictures.vertices[1].position.x - pictures.vertices[0].position.x, 45.0f);
+    EXPECT_FLOAT_EQ(pictures.vertices[1].position.y - pictures.vertices[0].position.y, 30.0f);
+    EXPECT_EQ(sprites->aniLenght(), 1);
+
+    // A click on "hello": after x (12 units), in the 30 high line the glyphs stand on its floor.
+    EXPECT_TRUE(label->ClickLocal({40, 200 - 30 + 8}));
+    EXPECT_FALSE(label->ClickLocal({4, 180}));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"row:4711"}));
+
+    // Setting the text through the plain property is parsed at the next rebuild.
+    label->SetText("plain");
+    label->mesh();
+    EXPECT_EQ(label->m_OutputText, "plain");
+    EXPECT_TRUE(label->m_HrefInfos.empty());
+    EXPECT_TRUE(sprites->mesh().vertices.empty());
+}
+
+TEST_F(MixTextTest, WithoutSpriteGraphicItIsAPlainLabel) {
+    MixText* label = Label(false);
+    label->SetText("<a href=x>link</a>");
+    label->SetVerticesDirtyMy();
+    EXPECT_TRUE(label->m_OutputText.empty());
+    EXPECT_EQ(label->mesh().vertices.size(), 4u * 18u);
+    EXPECT_FALSE(label->ClickLocal({10, 190}));
+}
