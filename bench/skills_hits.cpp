@@ -1,0 +1,113 @@
+// Bullet steps against the same sweeps done on Bullet directly:
+//   BulletStep/Baseline  2,000 unit spheres in a btCollisionWorld; 1,000 all-hit box sweeps
+//                        (convexSweepTest) of a bullet's box over one step's path
+//   BulletStep/Manager   the same units as SphereColliders on the enemy layer; one
+//                        SkillManager.FixedStep with 1,000 flying bullets (one sweep each)
+#include <benchmark/benchmark.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/time/FrameDriver.h"
+#include "engine/time/Time.h"
+#include "skills/SEBullet.h"
+#include "skills/Skill.h"
+#include "skills/SkillManager.h"
+
+namespace {
+
+constexpr int kUnits = 2000, kBullets = 1000;
+constexpr float kStep = 0.2f;  // 10 units per second at 0.02 s steps
+
+struct Scene {
+    std::vector<btVector3> units, starts;
+    Scene() {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> d(-100, 100);
+        for (int i = 0; i < kUnits; ++i) units.emplace_back(d(rng), 0, d(rng));
+        for (int i = 0; i < kBullets; ++i) starts.emplace_back(d(rng), 0, d(rng));
+    }
+};
+
+struct AllHits : btCollisionWorld::ConvexResultCallback {
+    int n = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+        ++n;
+        return m_closestHitFraction;
+    }
+};
+
+void BulletStep_Baseline(benchmark::State& state) {
+    Scene scene;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    btSphereShape sphere(0.5f);
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (const auto& p : scene.units) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&sphere);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    btBoxShape box(btVector3(0.1f, 0.1f, 0.5f));
+    int step = 0;
+    for (auto _ : state) {
+        int hits = 0;
+        const btVector3 along(0, 0, kStep * static_cast<float>(step % 500));
+        for (const auto& q : scene.starts) {
+            btTransform from(btQuaternion::getIdentity(), q + along);
+            btTransform to(btQuaternion::getIdentity(), q + along + btVector3(0, 0, kStep));
+            AllHits h;
+            world.convexSweepTest(&box, from, to, h);
+            hits += h.n;
+        }
+        benchmark::DoNotOptimize(hits);
+        ++step;
+    }
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BulletStep_Baseline)->Name("BulletStep/Baseline")->Unit(benchmark::kMillisecond);
+
+void BulletStep_Manager(benchmark::State& state) {
+    engine::FrameDriver::Reset();
+    engine::RegisterPhysicsTypes();
+    engine::Time::SetFixedDeltaTime(0.02f);
+    Scene scene;
+    for (const auto& p : scene.units) {
+        auto go = engine::GameObject::Create("unit");
+        go->SetLayer(13);
+        go->transform()->SetPosition({p.x(), p.y(), p.z()});
+        go->AddComponent<engine::SphereCollider>();
+    }
+    auto def = std::make_shared<BulletDefine>();
+    def->range = 1e5;  // far enough that no bullet lands during the run
+    auto skill = Skill::LoadFromData(std::make_shared<SkillData>());
+    skill->layer = 12;
+    SkillManager* manager = SkillManager::GetInstance();
+    for (const auto& q : scene.starts) {
+        const engine::Vector3 from{q.x(), q.y(), q.z()};
+        skill->PlayElement(def, std::make_shared<PointLocation>(from),
+                           std::make_shared<PointLocation>(from + engine::Vector3{0, 0, 1}));
+    }
+    for (auto _ : state) {
+        manager->FixedStep();
+        benchmark::DoNotOptimize(manager->FlyingBulletCount());
+    }
+    state.counters["flying"] = manager->FlyingBulletCount();
+    manager->bulletList.clear();
+    engine::FrameDriver::Reset();
+}
+BENCHMARK(BulletStep_Manager)->Name("BulletStep/Manager")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
