@@ -8,6 +8,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "bench/BulletBaseline.h"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -43,29 +45,13 @@ struct Count : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
-struct AllHits : btCollisionWorld::ConvexResultCallback {
-    int n = 0;
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
-        ++n;
-        return m_closestHitFraction;
-    }
-};
+using benchbullet::AllHits;
 
 void PhysicsQuery_BaselineBullet(benchmark::State& state) {
     Scene scene;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    btSphereShape sphere(0.5f);
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    for (const auto& p : scene.positions) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(&sphere);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
-        world.addCollisionObject(o.get());
-        objects.push_back(std::move(o));
-    }
+    benchbullet::SphereWorld spheres(scene.positions);
+    btCollisionWorld& world = spheres.world;
+    auto& objects = spheres.objects;
     btSphereShape probeShape(2.0f);
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
     int step = 0;
@@ -98,7 +84,6 @@ void PhysicsQuery_BaselineBullet(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
         ++step;
     }
-    for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 BENCHMARK(PhysicsQuery_BaselineBullet)->Name("PhysicsQuery/BaselineBullet")->Unit(benchmark::kMillisecond);
 

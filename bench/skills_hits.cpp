@@ -7,6 +7,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "bench/BulletBaseline.h"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,29 +37,9 @@ struct Scene {
     }
 };
 
-struct AllHits : btCollisionWorld::ConvexResultCallback {
-    int n = 0;
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
-        ++n;
-        return m_closestHitFraction;
-    }
-};
-
 void BulletStep_Baseline(benchmark::State& state) {
     Scene scene;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
-    btSphereShape sphere(0.5f);
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    for (const auto& p : scene.units) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(&sphere);
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
-        world.addCollisionObject(o.get());
-        objects.push_back(std::move(o));
-    }
+    benchbullet::SphereWorld spheres(scene.units);
     btBoxShape box(btVector3(0.1f, 0.1f, 0.5f));
     int step = 0;
     for (auto _ : state) {
@@ -66,14 +48,13 @@ void BulletStep_Baseline(benchmark::State& state) {
         for (const auto& q : scene.starts) {
             btTransform from(btQuaternion::getIdentity(), q + along);
             btTransform to(btQuaternion::getIdentity(), q + along + btVector3(0, 0, kStep));
-            AllHits h;
-            world.convexSweepTest(&box, from, to, h);
+            benchbullet::AllHits h;
+            spheres.world.convexSweepTest(&box, from, to, h);
             hits += h.n;
         }
         benchmark::DoNotOptimize(hits);
         ++step;
     }
-    for (auto& o : objects) world.removeCollisionObject(o.get());
 }
 BENCHMARK(BulletStep_Baseline)->Name("BulletStep/Baseline")->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,43 @@
+#pragma once
+// Plain Bullet scenes the engine's queries are measured against: a collision world of equal
+// spheres, and the all-hit sweep callback.
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <vector>
+
+namespace benchbullet {
+
+struct AllHits : btCollisionWorld::ConvexResultCallback {
+    int n = 0;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+        ++n;
+        return m_closestHitFraction;
+    }
+};
+
+struct SphereWorld {
+    explicit SphereWorld(const std::vector<btVector3>& positions, float radius = 0.5f) : sphere(radius) {
+        for (const auto& p : positions) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(&sphere);
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+            world.addCollisionObject(o.get());
+            objects.push_back(std::move(o));
+        }
+    }
+    ~SphereWorld() {
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+    SphereWorld(const SphereWorld&) = delete;
+    SphereWorld& operator=(const SphereWorld&) = delete;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btSphereShape sphere;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+};
+
+}  // namespace benchbullet
