@@ -1,6 +1,8 @@
 #include "skills/SkillBindings.h"
 
 #include "script/Binding.h"
+// The hit record that SkillEditorHelper hands to scripts is a plain table, as physics gives it.
+#include "script/engine/physics/PhysicsValues.h"
 #include "skills/ColliderHelper.h"
 #include "skills/Skill.h"
 #include "skills/SkillEnums.h"

@@ -94,6 +94,22 @@ struct Stack<engine::RaycastHit> {
         detail::SetField<engine::Collider*>(L, "collider", h.collider);
         detail::SetField<engine::Transform*>(L, "transform", h.transform());
     }
+    // A hit record a script hands back (to a C++ callback it calls): the same table.
+    static engine::RaycastHit Get(lua_State* L, int idx) {
+        idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
+        engine::RaycastHit h;
+        if (!lua_istable(L, idx)) return h;
+        h.point = detail::GetField<engine::Vector3>(L, idx, "point");
+        h.normal = detail::GetField<engine::Vector3>(L, idx, "normal");
+        h.distance = detail::GetField<float>(L, idx, "distance");
+        h.collider = detail::GetField<engine::Collider*>(L, idx, "collider");
+        return h;
+    }
+    static engine::RaycastHit Check(lua_State* L, int idx) {
+        if (!Is(L, idx)) detail::ArgTypeError(L, idx, "RaycastHit");
+        return Get(L, idx);
+    }
+    static bool Is(lua_State* L, int idx) { return detail::HasField(L, idx, "point"); }
 };
 
 template <>
