@@ -14,6 +14,7 @@
 #include "ui/GameHelperUI.h"
 #include "ui/InputFieldEx.h"
 #include "ui/PassUIEvent.h"
+#include "ui/RichTextBindings.h"
 #include "ui/TableView.h"
 #include "ui/ToggleEx.h"
 #include "ui/UIModule.h"
@@ -306,4 +307,5 @@ void BindUIExpand(lua_State* L) {
     BindToggles(L);
     BindInputFields(L);
     BindListeners(L);
+    BindRichText(L);
 }

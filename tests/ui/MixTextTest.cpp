@@ -7,7 +7,11 @@
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITypes.h"
+#include "script/Binding.h"
+#include "script/LuaState.h"
+#include "script/Bindings.h"
 #include "ui/MixText.h"
+#include "ui/UIBindings.h"
 
 using namespace engine;
 using namespace UIExpand;
@@ -86,4 +90,28 @@ TEST_F(MixTextTest, WithoutSpriteGraphicItIsAPlainLabel) {
     EXPECT_TRUE(label->m_OutputText.empty());
     EXPECT_EQ(label->mesh().vertices.size(), 4u * 18u);
     EXPECT_FALSE(label->ClickLocal({10, 190}));
+}
+
+TEST_F(MixTextTest, ScriptsListenToLinkClicks) {
+    MixText* label = Label(true);
+    script::LuaState lua;
+    script::BindEngine(lua.L());
+    BindUIExpand(lua.L());
+    script::Stack<MixText*>::Push(lua.L(), label);
+    lua_setglobal(lua.L(), "label");
+    lua.DoString(R"(
+        got = {}
+        label.text = "x<a href=row:4711>hello</a>"
+        label:SetVerticesDirtyMy()
+        label.onHrefClick:AddListener(function(name) got[#got + 1] = name end)
+    )");
+    PointerEventData click;
+    click.position = {40, 193};  // on "hello": the label's local space is the screen's here
+    label->OnPointerClick(click);
+    lua.DoString(R"(
+        assert(#got == 1 and got[1] == "row:4711", "the listener hears the target")
+        label.onHrefClick:RemoveAllListeners()
+    )");
+    label->OnPointerClick(click);
+    lua.DoString(R"(assert(#got == 1))");
 }
