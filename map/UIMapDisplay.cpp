@@ -139,9 +139,14 @@ engine::GameObject* UIMapDisplay::GetUnitUI(const std::string& id) const {
 }
 
 Vector2 UIMapDisplay::WorldPointToMapPoint(Vector3 p) {
-    SupportCheck();
-    if (!m_mapInfo) return {p.x, p.y};
-    const MapInformation& m = *m_mapInfo;
+    // One liveness check of the held map information per call: this runs for every icon.
+    MapInformation* info = m_mapInfo.get();
+    if (!info) {
+        SupportCheck();
+        info = m_mapInfo.get();
+        if (!info) return {p.x, p.y};
+    }
+    const MapInformation& m = *info;
     return {((p.x - m.m_minPoint.x) / m.m_width - 0.5f) * m_mapParenSize.x,
             ((p.z - m.m_minPoint.y) / m.m_height - 0.5f) * m_mapParenSize.y};
 }
