@@ -1,6 +1,6 @@
 #pragma once
 // Plain Bullet scenes the engine's queries are measured against: a collision world of equal
-// spheres, and the all-hit sweep callback.
+// spheres, the all-hit sweep callback and a contact counter.
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
@@ -13,6 +13,16 @@ struct AllHits : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
         ++n;
         return m_closestHitFraction;
+    }
+};
+
+// Contact points at or inside the surface (one object may give several).
+struct Contacts : btCollisionWorld::ContactResultCallback {
+    int n = 0;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() <= 0) ++n;
+        return 0;
     }
 };
 

@@ -37,15 +37,8 @@ struct Scene {
     }
 };
 
-struct Count : btCollisionWorld::ContactResultCallback {
-    int n = 0;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() <= 0) ++n;
-        return 0;
-    }
-};
 using benchbullet::AllHits;
+using Count = benchbullet::Contacts;
 
 void PhysicsQuery_BaselineBullet(benchmark::State& state) {
     Scene scene;

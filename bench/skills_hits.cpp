@@ -3,6 +3,8 @@
 //                        (convexSweepTest) of a bullet's box over one step's path
 //   BulletStep/Manager   the same units as SphereColliders on the enemy layer; one
 //                        SkillManager.FixedStep with 1,000 flying bullets (one sweep each)
+//   HitShapes/Baseline   500 sphere contact tests (radius 2) among the 2,000 spheres
+//   HitShapes/Circles    500 circle hit shapes of radius 2 ticking once each among the units
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -19,6 +21,7 @@
 #include "engine/time/FrameDriver.h"
 #include "engine/time/Time.h"
 #include "skills/SEBullet.h"
+#include "skills/SECollider.h"
 #include "skills/Skill.h"
 #include "skills/SkillManager.h"
 
@@ -88,6 +91,62 @@ void BulletStep_Manager(benchmark::State& state) {
     engine::FrameDriver::Reset();
 }
 BENCHMARK(BulletStep_Manager)->Name("BulletStep/Manager")->Unit(benchmark::kMillisecond);
+
+constexpr int kShapes = 500;
+
+void HitShapes_Baseline(benchmark::State& state) {
+    Scene scene;
+    benchbullet::SphereWorld spheres(scene.units);
+    btSphereShape probeShape(2.0f);
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < kShapes; ++i) {
+            btCollisionObject probe;
+            probe.setCollisionShape(&probeShape);
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), scene.starts[static_cast<std::size_t>(i)]));
+            benchbullet::Contacts c;
+            spheres.world.contactTest(&probe, c);
+            hits += c.n;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(HitShapes_Baseline)->Name("HitShapes/Baseline")->Unit(benchmark::kMillisecond);
+
+void HitShapes_Circles(benchmark::State& state) {
+    engine::FrameDriver::Reset();
+    engine::RegisterPhysicsTypes();
+    engine::Time::SetFixedDeltaTime(0.02f);
+    Scene scene;
+    for (const auto& p : scene.units) {
+        auto go = engine::GameObject::Create("unit");
+        go->SetLayer(13);
+        go->transform()->SetPosition({p.x(), p.y(), p.z()});
+        go->AddComponent<engine::SphereCollider>();
+    }
+    auto def = std::make_shared<ColliderDefine>();
+    def->colliderShape = CollideShape::Circle;
+    def->radiu = 2;
+    def->time = 0.02;  // a tick every step
+    def->maxCount = -1;
+    def->collideImme = false;
+    auto skill = Skill::LoadFromData(std::make_shared<SkillData>());
+    skill->layer = 12;
+    std::vector<std::shared_ptr<SECollider>> shapes;
+    for (int i = 0; i < kShapes; ++i) {
+        const auto& q = scene.starts[static_cast<std::size_t>(i)];
+        auto e = std::make_shared<SECollider>(skill.get(), def);
+        e->Play(std::make_shared<PointLocation>(engine::Vector3{q.x(), q.y(), q.z()}));
+        shapes.push_back(std::move(e));
+    }
+    for (auto _ : state) {
+        for (const auto& e : shapes) e->FixedStep();
+        benchmark::DoNotOptimize(shapes.front()->currentCount);
+    }
+    shapes.clear();
+    engine::FrameDriver::Reset();
+}
+BENCHMARK(HitShapes_Circles)->Name("HitShapes/Circles")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
