@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/DebugRenderer.h"
+#include "engine/render/RenderImage.h"
+#include "engine/ui/Canvas.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITypes.h"
@@ -114,4 +119,56 @@ TEST_F(MixTextTest, ScriptsListenToLinkClicks) {
     )");
     label->OnPointerClick(click);
     lua.DoString(R"(assert(#got == 1))");
+}
+
+TEST_F(MixTextTest, ThePictureShowsBlueLinksAndIconsOnTheirPlaceholders) {
+    Screen::SetResolution(64, 48, true);
+    // A 2 x 2 sheet of 1 x 1 cells; cell 0 (top-left) is green, the rest red.
+    Texture2D sheet(2, 2);
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) sheet.SetPixel(x, y, Color::red());
+    sheet.SetPixel(0, 1, Color::green());
+
+    Ref<GameObject> root = GameObject::Create("Canvas", nullptr, &RectTransform::StaticType());
+    root->AddComponent<Canvas>();
+    Ref<GameObject> go = GameObject::Create("Log", root->transform(), &RectTransform::StaticType());
+    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({0, 0});
+    rt->SetPivot({0, 0});
+    rt->SetSizeDelta({40, 10});
+    rt->SetAnchoredPosition({2, 30});
+    // The sprite graphic shares the label's rectangle, so their local spaces agree.
+    Ref<GameObject> child = GameObject::Create("Sprites", go->transform(), &RectTransform::StaticType());
+    auto* crt = dynamic_cast<RectTransform*>(child->transform());
+    crt->SetAnchorMin({0, 0});
+    crt->SetAnchorMax({1, 1});
+    crt->SetPivot({0, 0});
+    crt->SetSizeDelta({0, 0});
+    auto* sg = child->AddComponent<SpriteGraphic>();
+    sg->tex = AssetRef{"Assets/UI/icons.png", Ref<Object>(&sheet)};
+    sg->spSize = {1, 1};
+    MixText* label = go->AddComponent<MixText>();
+    label->SetFontSize(8);  // one dot a pixel
+    label->SetText("<a href=t>ab</a><quad size=8 width=1 type=image index=0 len=1 />");
+    label->SetVerticesDirtyMy();
+
+    DebugRenderSettings settings;
+    settings.background = Color32{10, 20, 30, 255};
+    settings.drawObjects = false;
+    const RenderImage img = DebugRenderer::Paint(settings);
+    // "ab" fills x 2..13 of the line whose glyphs stand on y 33..39: every lit pixel is blue.
+    int blue = 0, other = 0;
+    for (int x = 2; x < 14; ++x)
+        for (int y = 32; y < 40; ++y) {
+            const Color32 c = img.GetPixel(x, y);
+            if (c == Color32{0, 0, 255, 255}) ++blue;
+            else if (!(c == Color32{10, 20, 30, 255})) ++other;
+        }
+    EXPECT_GT(blue, 10);
+    EXPECT_EQ(other, 0);
+    // The 8 x 8 placeholder at x 14..21 shows the green cell, not the tag's glyphs.
+    for (int x = 14; x < 22; ++x)
+        for (int y = 32; y < 40; ++y) EXPECT_EQ(img.GetPixel(x, y), (Color32{0, 255, 0, 255})) << x << "," << y;
+    EXPECT_EQ(img.GetPixel(23, 36), (Color32{10, 20, 30, 255}));
 }
