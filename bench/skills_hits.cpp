@@ -61,17 +61,22 @@ void BulletStep_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BulletStep_Baseline)->Name("BulletStep/Baseline")->Unit(benchmark::kMillisecond);
 
-void BulletStep_Manager(benchmark::State& state) {
+// The scene's units as enemy-layer sphere colliders in a fresh engine world.
+void EngineUnits(const Scene& scene) {
     engine::FrameDriver::Reset();
     engine::RegisterPhysicsTypes();
     engine::Time::SetFixedDeltaTime(0.02f);
-    Scene scene;
     for (const auto& p : scene.units) {
         auto go = engine::GameObject::Create("unit");
         go->SetLayer(13);
         go->transform()->SetPosition({p.x(), p.y(), p.z()});
         go->AddComponent<engine::SphereCollider>();
     }
+}
+
+void BulletStep_Manager(benchmark::State& state) {
+    const Scene scene;
+    EngineUnits(scene);
     auto def = std::make_shared<BulletDefine>();
     def->range = 1e5;  // far enough that no bullet lands during the run
     auto skill = Skill::LoadFromData(std::make_shared<SkillData>());
@@ -114,16 +119,8 @@ void HitShapes_Baseline(benchmark::State& state) {
 BENCHMARK(HitShapes_Baseline)->Name("HitShapes/Baseline")->Unit(benchmark::kMillisecond);
 
 void HitShapes_Circles(benchmark::State& state) {
-    engine::FrameDriver::Reset();
-    engine::RegisterPhysicsTypes();
-    engine::Time::SetFixedDeltaTime(0.02f);
-    Scene scene;
-    for (const auto& p : scene.units) {
-        auto go = engine::GameObject::Create("unit");
-        go->SetLayer(13);
-        go->transform()->SetPosition({p.x(), p.y(), p.z()});
-        go->AddComponent<engine::SphereCollider>();
-    }
+    const Scene scene;
+    EngineUnits(scene);
     auto def = std::make_shared<ColliderDefine>();
     def->colliderShape = CollideShape::Circle;
     def->radiu = 2;
