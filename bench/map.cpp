@@ -5,6 +5,7 @@
 //   Trigger/BaselineBruteForce    500 moving units against 50 boxes, containment per step
 //   Trigger/Areas                 the same as TriggerAreas on the physics triggers, counted in
 //                                 C++ callbacks (aim: <= 3x)
+//   Trigger/AreasLua              the same with the callbacks in Lua (reported)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,6 +29,10 @@
 #include "map/TriggerArea.h"
 #include "map/UIMapDisplay.h"
 #include "resources/ResourceHelper.h"
+#include "map/MapBindings.h"
+#include "script/Bindings.h"
+#include "script/LuaState.h"
+#include "script/Stack.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -171,20 +176,16 @@ void Trigger_BaselineBruteForce(benchmark::State& state) {
 }
 BENCHMARK(Trigger_BaselineBruteForce)->Name("Trigger/BaselineBruteForce")->Unit(benchmark::kMillisecond);
 
-void Trigger_Areas(benchmark::State& state) {
-    engine::FrameDriver::Reset();
-    engine::RegisterPhysicsTypes();
-    RegisterMapTypes();
+// The gates and walkers of both trigger runs; `setup` gives each area its callbacks.
+template <class Setup>
+void RunAreas(benchmark::State& state, Setup setup) {
     Walk walk;
-    long events = 0;
     for (const Vector3& c : walk.boxes) {
         Ref<GameObject> gate = GameObject::Create("gate");
         gate->transform()->SetPosition(c);
         auto* area = gate->AddComponent<TriggerArea>();
         area->SetTriggerBox(4, 4, 2);
-        area->onEnterDelegate = [&events](GameObject*) { ++events; };
-        area->onStayDelegate = [&events](GameObject*) { ++events; };
-        area->onExitDelegate = [&events](GameObject*) { ++events; };
+        setup(area);
     }
     std::vector<engine::Transform*> units;
     for (int u = 0; u < kUnits; ++u) {
@@ -197,12 +198,55 @@ void Trigger_Areas(benchmark::State& state) {
     for (auto _ : state) {
         for (int u = 0; u < kUnits; ++u) units[static_cast<std::size_t>(u)]->SetPosition(walk.At(u, step));
         engine::Physics::Simulate(0.02f);
-        benchmark::DoNotOptimize(events);
         ++step;
     }
+}
+
+void Trigger_Areas(benchmark::State& state) {
+    engine::FrameDriver::Reset();
+    engine::RegisterPhysicsTypes();
+    RegisterMapTypes();
+    long events = 0;
+    RunAreas(state, [&events](TriggerArea* area) {
+        area->onEnterDelegate = [&events](GameObject*) { ++events; };
+        area->onStayDelegate = [&events](GameObject*) { ++events; };
+        area->onExitDelegate = [&events](GameObject*) { ++events; };
+    });
+    state.counters["events"] = static_cast<double>(events);
     engine::FrameDriver::Reset();
 }
 BENCHMARK(Trigger_Areas)->Name("Trigger/Areas")->Unit(benchmark::kMillisecond);
+
+void Trigger_AreasLua(benchmark::State& state) {
+    engine::FrameDriver::Reset();
+    engine::RegisterPhysicsTypes();
+    RegisterMapTypes();
+    {
+        script::LuaState lua;
+        script::BindEngine(lua.L());
+        BindMap(lua.L());
+        lua.DoString(R"(
+            events = 0
+            function Hook(area)
+                local count = function(o) events = events + 1 end
+                area.onEnterDelegate = count
+                area.onStayDelegate = count
+                area.onExitDelegate = count
+            end
+        )",
+                     "=bench");
+        RunAreas(state, [&lua](TriggerArea* area) {
+            lua_getglobal(lua.L(), "Hook");
+            script::Stack<TriggerArea*>::Push(lua.L(), area);
+            lua_call(lua.L(), 1, 0);
+        });
+        lua_getglobal(lua.L(), "events");
+        state.counters["events"] = lua_tonumber(lua.L(), -1);
+        lua_pop(lua.L(), 1);
+        engine::FrameDriver::Reset();
+    }
+}
+BENCHMARK(Trigger_AreasLua)->Name("Trigger/AreasLua")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
