@@ -150,6 +150,18 @@ def seeds(target):
         levels = [read(p) for p in sorted(glob.glob(os.path.join(here, "*.level.json")))] + [
             b'{"m_behaviors": [{"m_behaviorTag": 4}], "m_events": [{"m_linkBehaviorTags": [4, 4]}]}']
         return [b"\0" + s for s in maps] + [b"\1" + s for s in levels]
+    if target == "rich_text":
+        # Chat lines: links, quad tags (good, bad numbers, huge), nesting, unclosed tags, broken UTF-8.
+        lines = [
+            b"x<a href=row:4711>Stone Golem</a> hits <quad size=16 width=1 type=image index=1 len=1 /> 120",
+            b"<a href=a><a href=b>nested</a></a><color=red><b><i>deep</color></b>",
+            b"<quad size=99999999999 width=1e30 type=anim index=4294967296 len=9 /><quad size=1.5 width=50% "
+            b"type=image index=1.5 len=1 />",
+            b"<a href=open>never closed <quad size=10 width=1 type=image index=0 len=1",
+            b"\xe4\xb8\xad\xe6\x96\x87<a href=\xff>\xfe\xfd</a>\xc0\x80<size=40>big",
+            b"<" * 300 + b">" * 3,
+        ]
+        return [bytes([w]) + s for w in (0, 20, 255) for s in lines]
     return []
 
 
