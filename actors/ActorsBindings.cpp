@@ -68,6 +68,7 @@ void BindAnimControllers(lua_State* L) {
         .Base<AnimController>()
         .Method("PlayAnimation", &AnimMapController::PlayAnimation)
         .Method("InitRenderer", &AnimMapController::InitRenderer)
+        .Method("LoadAnimDataList", &AnimMapController::LoadAnimDataList)
         .Field("meshRenderer", &AnimMapController::meshRenderer)
         .Field("animDataList", &AnimMapController::animDataList)
         .StaticProperty("prop", [] { return AnimMapController::prop; });

@@ -3,6 +3,7 @@
 // play a clip by name and learns the clip's length); AnimMapController plays clips baked into
 // a vertex-animation texture by writing one vector into its mesh renderer's property block.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ class AnimMapController : public AnimController {
     // renderer, its length returned. An unknown name changes nothing and gives 0.
     float PlayAnimation(const std::string& animName) override;
     void InitRenderer();
+
+    // The clip list of a baked map's "{name}_animData.json" (as `pennacrest-pack animmap` writes
+    // it). Strict: every field present with its type, frames and length not negative, names
+    // unique; on any fault nothing is returned and error says what, naming fileName.
+    static std::optional<std::vector<AnimData>> ParseAnimDataList(const std::string& text, const std::string& fileName,
+                                                                  std::string& error);
+    // Fills animDataList from the text asset at assetPath (through ResourceHelper). A missing
+    // or bad file logs an error naming it, leaves the list as it was and gives false.
+    bool LoadAnimDataList(const std::string& assetPath);
 
     void Awake() override;
     void OnEnable() override;

@@ -140,3 +140,53 @@ TEST_F(AnimMapTest, MissingPartsAreReportedAndNothingIsBaked) {
     EXPECT_EQ(log->errors.back(), "skin is null!!");
     EXPECT_EQ(log->errors[log->errors.size() - 2], "animation is null!!");
 }
+
+// The clip list a baked map ships with: the tool's own form is read back exactly; every fault
+// is refused whole, with the file named in the error.
+TEST(AnimDataListTest, TheToolsClipListIsReadStrictlyAndFaultsNameTheFile) {
+    const std::string good = R"({"name": "Grunt", "animMapWidth": 4, "animMapHeight": 32, "animDataList": [
+        {"name": "idle", "startFrame": 0, "frameCount": 8, "animLen": 1.0},
+        {"name": "attack1", "startFrame": 8, "frameCount": 12, "animLen": 1.2}]})";
+    std::string error;
+    auto list = AnimMapController::ParseAnimDataList(good, "Grunt_animData.json", error);
+    ASSERT_TRUE(list) << error;
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[1].name, "attack1");
+    EXPECT_EQ((*list)[1].startFrame, 8);
+    EXPECT_EQ((*list)[1].frameCount, 12);
+    EXPECT_FLOAT_EQ((*list)[1].animLen, 1.2f);
+    auto empty = AnimMapController::ParseAnimDataList(R"({"animDataList": []})", "e.json", error);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+
+    struct Bad {
+        const char* text;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"", "not valid JSON"},
+        {R"({"animDataList": [)", "not valid JSON"},
+        {"[]", "expected an object"},
+        {R"({"name": "Grunt"})", "\"animDataList\" must be an array"},
+        {R"({"animDataList": {}})", "\"animDataList\" must be an array"},
+        {R"({"animDataList": [3]})", "animDataList[0] must be an object"},
+        {R"({"animDataList": [{"startFrame": 0, "frameCount": 1, "animLen": 1}]})", "animDataList[0].name"},
+        {R"({"animDataList": [{"name": "", "startFrame": 0, "frameCount": 1, "animLen": 1}]})", "animDataList[0].name"},
+        {R"({"animDataList": [{"name": 7, "startFrame": 0, "frameCount": 1, "animLen": 1}]})", "animDataList[0].name"},
+        {R"({"animDataList": [{"name": "a", "startFrame": -1, "frameCount": 1, "animLen": 1}]})", ".startFrame"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 1.5, "frameCount": 1, "animLen": 1}]})", ".startFrame"},
+        {R"({"animDataList": [{"name": "a", "startFrame": "0", "frameCount": 1, "animLen": 1}]})", ".startFrame"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 0, "frameCount": 0, "animLen": 1}]})", ".frameCount"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 0, "frameCount": 5000000000, "animLen": 1}]})", ".frameCount"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 0, "frameCount": 1}]})", ".animLen"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 0, "frameCount": 1, "animLen": -0.5}]})", ".animLen"},
+        {R"({"animDataList": [{"name": "a", "startFrame": 0, "frameCount": 1, "animLen": 1},
+                              {"name": "a", "startFrame": 1, "frameCount": 1, "animLen": 1}]})", "animDataList[1].name \"a\" is listed twice"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_FALSE(AnimMapController::ParseAnimDataList(b.text, "Bad_animData.json", error)) << b.text;
+        EXPECT_EQ(error.rfind("Bad_animData.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find(b.says), std::string::npos) << b.text << " -> " << error;
+    }
+}

@@ -16,6 +16,9 @@ local HIT_EVERY = 25         -- steps between two hits of one attacker
 local HP = 3
 local WALKABLE = 1
 local FAR = Vector2.New(1000, 1000)
+-- The crowd unit's clips, baked at build time into a vertex-animation map beside its clip list.
+local ANIM_MAP = "Assets/Anim/Grunt_animMap.rawtex"
+local ANIM_DATA = "Assets/Anim/Grunt_animData.json"
 
 local function flat(v) return Vector3.New(v.x, 0, v.z) end
 
@@ -49,6 +52,25 @@ function Battle.Run(report, done)
     end
     report("arena: %d wall box(es) under Collider as crowd edges, 2 box obstacles carving the mesh", #rvo.colBounds)
 
+    local rh = ResourceHelper.GetInstance()
+    local map = rh:UseReleaseResource() and rh:LoadTexture(ANIM_MAP, nil) or nil
+    -- One player reads the clip list; the units take copies of it, and it goes after them.
+    local clipsGO, clips = nil, nil
+    if map then
+        clipsGO = GameObject.New("BattleClips")
+        clips = clipsGO:AddComponent(AnimMapController)
+        if not clips:LoadAnimDataList(ANIM_DATA) then clips = nil end
+    end
+    if clips then
+        local names = {}
+        for _, d in ipairs(clips.animDataList) do
+            names[#names + 1] = string.format("%s %d rows %.2f s", d.name, d.frameCount, d.animLen)
+        end
+        report("unit animation map %s: %dx%d, clips: %s", ANIM_MAP, map.width, map.height, table.concat(names, ", "))
+    else
+        report("no baked unit animation map (%s); units play no clips", ANIM_MAP)
+    end
+
     local registry = ControllerManager.GetInstance()
     local units, byName = {}, {}
     for side = 1, 2 do
@@ -60,6 +82,13 @@ function Battle.Run(report, done)
             local go = GameObject.New(name)
             go.layer = layer
             go.transform.position = Vector3.New(x0 + (i % 18) * 1.0, 0, -7 + math.floor(i / 18) * 1.0)
+            if clips then
+                -- A renderer for the clip vector, then the player (it finds the renderer on Awake).
+                go:AddComponent(MeshRenderer)
+                local anim = go:AddComponent(AnimMapController)
+                anim.animDataList = clips.animDataList
+                anim:PlayAnimation("idle")
+            end
             local u = BaseController.New()
             u:SetSceneObject(go)
             u:AddNavAgent()
@@ -72,6 +101,7 @@ function Battle.Run(report, done)
             byName[name] = rec
         end
     end
+    if clipsGO then GameObject.Destroy(clipsGO) end
     report("units: %d blue on layer 12, %d red on layer 13, each a crowd agent (%d in the simulator)", PER_SIDE,
         PER_SIDE, sim:GetNumAgents())
 
@@ -92,6 +122,7 @@ function Battle.Run(report, done)
 
     local gm = GameManager.GetInstance()
     local steps, queries, found, hits, kills, spent = 0, 0, 0, 0, 0, 0
+    local played, playedLen = 0, 0
     local shaken = false
     local reported = false
 
@@ -141,6 +172,10 @@ function Battle.Run(report, done)
                         if rec.wait <= 0 then
                             rec.wait = HIT_EVERY
                             u:PlayAnimation("attack1", false)
+                            if u.curAnimLen > 0 then
+                                played = played + 1
+                                playedLen = u.curAnimLen
+                            end
                             hits = hits + 1
                             tgt.hp = tgt.hp - 1
                             if tgt.hp <= 0 then kill(tgt) end
@@ -189,6 +224,7 @@ function Battle.Run(report, done)
             end
             closest = math.sqrt(closest)
             report("targets found: %d of %d nearest-enemy queries, %d hits, %d units down", found, queries, hits, kills)
+            report("attacks played from the baked map: %d of %d hits (\"attack1\" %.2f s)", played, hits, playedLen)
             report("minimum spacing between live units: %.2f (crowd radius 0.4)", closest)
             report("%.2f ms per fixed step for the act's steering and the crowd step (%d steps)", spent * 1000 / steps,
                 steps)
