@@ -17,6 +17,7 @@ local acts = {
     "Demo.Network",
     "Demo.Battle",
     "Demo.Skills",
+    "Demo.Map",
     "Demo.Roster",
     "Demo.Summary",
     "Demo.Exit",
