@@ -3,7 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/GameHelper.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "script/Binding.h"
+#include "ui/GameHelperText.h"
 #include "ui/MixText.h"
 
 using UIExpand::MixText;
@@ -37,4 +41,8 @@ void BindRichText(lua_State* L) {
         .Method("OnPointerClick", [](MixText& m, engine::PointerEventData e) { m.OnPointerClick(e); });
     // tex, spSize and aniLenght are described.
     script::Class<SpriteGraphic>(L, "UIExpand.SpriteGraphic").Method("UpdateG", &SpriteGraphic::UpdateG);
+    script::Class<GameHelper>(L, "GameHelper")
+        .StaticMethod("SetTextAnchor", &GameHelperText::SetTextAnchor)
+        .StaticMethod("UIMatchWidth", &GameHelperText::UIMatchWidth)
+        .StaticMethod("SetTextWithEllipsis", &GameHelperText::SetTextWithEllipsis);
 }
