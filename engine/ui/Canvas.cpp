@@ -6,6 +6,8 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/CanvasOrder.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -170,6 +172,8 @@ void Canvas::ForceUpdateCanvases() {
     std::vector<Ref<Canvas>> snapshot = list;
     for (const Ref<Canvas>& c : snapshot)
         if (c) c->FitScreen();
+    // Graphics changed since their last build get their meshes now (layout and clicks read them).
+    for (Graphic* g : GraphicsInDrawOrder()) g->mesh();
 }
 
 void Canvas::Awake() { FitScreen(); }

@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Effects.h"
+#include "engine/time/FrameDriver.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/RectTransform.h"
@@ -40,6 +42,21 @@ public:
 };
 const TypeInfo& StepEffect::StaticType() {
     static const TypeInfo& type = TypeInfo::Build<StepEffect, BaseMeshEffect>("TestStepEffect");
+    return type;
+}
+
+// Counts its mesh fills.
+class CountingGraphic : public Graphic {
+    ENGINE_OBJECT(CountingGraphic, Graphic)
+public:
+    int fills = 0;
+    void OnPopulateMesh(VertexHelper& vh) override {
+        ++fills;
+        Graphic::OnPopulateMesh(vh);
+    }
+};
+const TypeInfo& CountingGraphic::StaticType() {
+    static const TypeInfo& type = TypeInfo::Build<CountingGraphic, Graphic>("TestCountingGraphic");
     return type;
 }
 
@@ -147,4 +164,21 @@ TEST_F(GraphicMeshTest, ShadowAndOutlineCopyTheMeshUnderIt) {
     ASSERT_EQ(o.vertices.size(), 40u);
     EXPECT_EQ(o.vertices[3 * 8].position, (plain + Vector3{-1, -1, 0}));
     EXPECT_EQ(o.vertices[4 * 8].position, plain);
+}
+
+TEST_F(GraphicMeshTest, ForceUpdateCanvasesBuildsWhatChanged) {
+    ScopedEngine engine;
+    Ref<GameObject> root = GameObject::Create("Canvas", nullptr, &RectTransform::StaticType());
+    root->AddComponent<Canvas>();
+    Ref<GameObject> go = GameObject::Create("G", root->transform(), &RectTransform::StaticType());
+    auto* g = go->AddComponent<CountingGraphic>();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(g->fills, 1);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(g->fills, 1);  // nothing changed
+    g->SetVerticesDirty();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(g->fills, 2);
+    g->mesh();
+    EXPECT_EQ(g->fills, 2);
 }
