@@ -1,6 +1,5 @@
 #include "actors/ActorsBindings.h"
 
-#include "actors/AnimController.h"
 #include "actors/BaseController.h"
 #include "actors/CameraController.h"
 #include "actors/ControllerManager.h"
@@ -60,18 +59,6 @@ std::map<std::string, Unit> RoleDict(const ControllerManager& m) {
     for (const auto& e : m.roleDict())
         if (e.role) out.emplace(e.id, e.role);
     return out;
-}
-
-void BindAnimControllers(lua_State* L) {
-    script::Class<AnimController>(L, "AnimController").Method("PlayAnimation", &AnimController::PlayAnimation);
-    script::Class<AnimMapController>(L, "AnimMapController")
-        .Base<AnimController>()
-        .Method("PlayAnimation", &AnimMapController::PlayAnimation)
-        .Method("InitRenderer", &AnimMapController::InitRenderer)
-        .Method("LoadAnimDataList", &AnimMapController::LoadAnimDataList)
-        .Field("meshRenderer", &AnimMapController::meshRenderer)
-        .Field("animDataList", &AnimMapController::animDataList)
-        .StaticProperty("prop", [] { return AnimMapController::prop; });
 }
 
 void BindBaseController(lua_State* L) {
@@ -396,7 +383,6 @@ void BindActors(lua_State* L) {
         .Method("Add", &KdTree::Add)
         .Property("Count", &KdTree::Count)
         .Method("Nearest", &KdTree::Nearest);
-    BindAnimControllers(L);
     BindBaseController(L);
     BindRoleController(L);
     BindCamera(L);

@@ -3,6 +3,5 @@
 
 // RVOSimulator (the crowd simulator of the current world); Vector2 is the ground plane (x, z).
 void BindRVOSimulator(lua_State* L);
-// KdTree, RVOManager, BaseController (with AnimController, AnimMapController) and
-// ControllerManager; RotationType and RotationState as globals.
+// KdTree, RVOManager, BaseController and ControllerManager; RotationType and RotationState as globals.
 void BindActors(lua_State* L);

@@ -1,10 +1,16 @@
 #include "actors/ActorsModule.h"
 
 #include "actors/ActorsBindings.h"
-#include "actors/AnimController.h"
+#include "actors/CameraController.h"
 #include "actors/ControllerManager.h"
 #include "actors/RVOManager.h"
+#include "actors/Scenery.h"
 #include "core/LuaClientForEditor.h"
+
+void RegisterActorTypes() {
+    RegisterCameraTypes();
+    RegisterSceneryTypes();
+}
 
 FrameworkModule ActorsModule() {
     FrameworkModule m;

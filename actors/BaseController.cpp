@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actors/AnimController.h"
+#include "effects/AnimController.h"
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actors/Moves.h"
+#include "effects/AnimController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -17,7 +18,6 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "resources/ResourceNode.h"
-#include "actors/AnimController.h"
 
 namespace engine {
 class Material;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "actors/AnimController.h"
 #include "actors/BaseController.h"
 #include "actors/ControllerManager.h"
+#include "effects/AnimController.h"
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
 #include "skills/Skill.h"

@@ -3,6 +3,7 @@
 #include "actors/ActorsModule.h"
 #include "audio/AudioModule.h"
 #include "core/CoreModule.h"
+#include "effects/EffectsModule.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/render/Renderer.h"
@@ -46,7 +47,7 @@ FrameworkModule EngineModule() {
 
 std::vector<FrameworkModule> FrameworkModules() {
     // Build order: a folder comes after every folder it uses. The coming folders join here in
-    // this order, each with one line: effects (before actors), skills, timeline, ui, map.
+    // this order, each with one line: skills, timeline, ui, map.
     return {
         EngineModule(),
         CoreModule(),
@@ -55,6 +56,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         UpdateModule(),
         NetworkModule(),
         AudioModule(),
+        EffectsModule(),
         ActorsModule(),
         SkillsModule(),
         UIModule(),

@@ -7,7 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "actors/AnimMapBaker.h"
+#include "effects/AnimMapBaker.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/core/Object.h"
 #include "engine/core/Resources.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "actors/AnimController.h"
+#include "actors/ActorsModule.h"
 #include "actors/BaseController.h"
 #include "actors/ControllerManager.h"
 #include "actors/RVOManager.h"
+#include "effects/AnimController.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/nav/NavMesh.h"
@@ -37,6 +38,7 @@ protected:
         engine::RegisterNavTypes();
         engine::RegisterPhysicsTypes();
         engine::RegisterRenderTypes();
+        RegisterEffectsTypes();
         RegisterActorTypes();
         engine::FrameDriver::SetTargetFrameRate(50);
         engine::Time::SetFixedDeltaTime(0.02f);

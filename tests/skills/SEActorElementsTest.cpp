@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "actors/ActorsModule.h"
-#include "actors/AnimController.h"
 #include "actors/BaseController.h"
 #include "actors/ControllerManager.h"
+#include "effects/AnimController.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/time/FrameDriver.h"
 #include "skills/SEActorElements.h"
@@ -28,6 +28,7 @@ protected:
         engine::FrameDriver::Reset();
         engine::FrameDriver::SetTargetFrameRate(50);
         engine::RegisterPhysicsTypes();
+        RegisterEffectsTypes();
         RegisterActorTypes();
         hero_ = Actor("Hero");
         unit_ = std::make_shared<BaseController>();

@@ -1,4 +1,4 @@
-#include "actors/AnimMapBaker.h"
+#include "effects/AnimMapBaker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // A baked map's clip list read through the bundle pipeline: a good file fills the player's
 // list; a bad or missing one logs an error naming it and leaves the list as it was.
-#include "actors/AnimController.h"
+#include "effects/AnimController.h"
 #include "tests/resources/ResourceHelperTestSupport.h"
 
 namespace bundletest {
@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(AnimDataLoadTest, AGoodListFillsThePlayerAndFaultsLeaveItAsItWas) {
-    RegisterActorTypes();
+    RegisterEffectsTypes();
     auto go = engine::GameObject::Create("Unit");
     auto* anim = go->AddComponent<AnimMapController>();
     ASSERT_TRUE(anim->LoadAnimDataList("Assets/Anim/Grunt_animData.json"));

@@ -2,7 +2,7 @@
 // positions computed by hand; the clip picking rules and the messages of missing parts.
 #include <memory>
 
-#include "actors/AnimMapBaker.h"
+#include "effects/AnimMapBaker.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/anim/AnimationTypes.h"
 #include "tests/actors/ActorsFixture.h"

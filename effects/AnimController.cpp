@@ -1,7 +1,5 @@
-#include "actors/AnimController.h"
+#include "effects/AnimController.h"
 
-#include "actors/CameraController.h"
-#include "actors/Scenery.h"
 #include "resources/ResourceHelper.h"
 
 #include <cmath>
@@ -38,11 +36,9 @@ const engine::TypeInfo& AnimMapController::StaticType() {
     return type;
 }
 
-void RegisterActorTypes() {
+void RegisterEffectsTypes() {
     AnimController::StaticType();
     AnimMapController::StaticType();
-    RegisterCameraTypes();
-    RegisterSceneryTypes();
 }
 
 void AnimMapController::InitRenderer() { meshRenderer = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>()); }

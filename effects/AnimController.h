@@ -53,4 +53,5 @@ class AnimMapController : public AnimController {
     void OnEnable() override;
 };
 
-void RegisterActorTypes();
+// AnimController and AnimMapController, so scene files and scripts find them by name.
+void RegisterEffectsTypes();

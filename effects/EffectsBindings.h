@@ -1,0 +1,5 @@
+#pragma once
+#include <lua.hpp>
+
+// AnimController and AnimMapController (the baked vertex-animation player).
+void BindEffects(lua_State* L);
