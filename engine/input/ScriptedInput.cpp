@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -59,7 +60,7 @@ void ScriptedInput::Click(int frame, float x, float y) {
 }
 
 void ScriptedInput::Drag(int frame, float x1, float y1, float x2, float y2, int moves) {
-    moves = std::max(moves, 1);
+    moves = std::clamp(moves, 1, kMaxDragMoves);
     PointerDown(frame, x1, y1);
     for (int i = 1; i <= moves; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(moves);
@@ -201,7 +202,10 @@ bool ScriptedInput::AddDrags(std::string_view drags, std::string& error) {
                     Whole(entry.substr(0, colon), s.frame) &&
                     Point(entry.substr(colon + 1, arrow - colon - 1), s.x1, s.y1) &&
                     Point(entry.substr(arrow + 1, tail == std::string_view::npos ? tail : tail - arrow - 1), s.x2, s.y2);
-        if (good && tail != std::string_view::npos) good = Whole(entry.substr(tail + 1), s.moves) && s.moves >= 1;
+        if (good && tail != std::string_view::npos)
+            good = Whole(entry.substr(tail + 1), s.moves) && s.moves >= 1 && s.moves <= kMaxDragMoves;
+        // The up event comes moves + 1 frames after the press: that frame must still be an int.
+        good = good && s.frame <= std::numeric_limits<int>::max() - s.moves - 1;
         if (!good) {
             error = "bad drag entry \"" + std::string(entry) + "\"";
             return false;

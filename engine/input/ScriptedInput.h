@@ -28,6 +28,9 @@ public:
     // Down at (x1, y1) at `frame`, `moves` moves (at least 1) one a frame along the straight
     // line, the last at (x2, y2), and up there the frame after it.
     void Drag(int frame, float x1, float y1, float x2, float y2, int moves = 10);
+    // A drag's moves are kept as one event a frame; more than this (about three minutes at
+    // 60 fps) is a typo, not a gesture, and would only fill memory.
+    static constexpr int kMaxDragMoves = 10000;
     // Wheel movement during `frame` ("Mouse ScrollWheel" reads delta in that frame only).
     void Scroll(int frame, float delta);
     void TouchBegin(int frame, int fingerId, Vector2 position);

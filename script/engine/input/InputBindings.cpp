@@ -45,6 +45,9 @@ void BindInput(lua_State* L) {
         .StaticMethod("Drag",
                       [](float x1, float y1, float x2, float y2, int frames) {
                           if (frames < 1) throw std::runtime_error("ScriptedInput.Drag: frames must be at least 1");
+                          if (frames > engine::ScriptedInput::kMaxDragMoves)
+                              throw std::runtime_error("ScriptedInput.Drag: frames must be at most " +
+                                                       std::to_string(engine::ScriptedInput::kMaxDragMoves));
                           Scripted().Drag(NextFrame(), x1, y1, x2, y2, frames);
                       })
         .StaticMethod("Scroll", [](float delta) { Scripted().Scroll(NextFrame(), delta); })

@@ -21,6 +21,8 @@ return function(Test, args)
     Test.Check(not ok and tostring(err):find("unknown key \"NoSuchKey\"", 1, true) ~= nil, "unknown key: " .. tostring(err))
     ok, err = pcall(ScriptedInput.Drag, 0, 0, 1, 1, 0)
     Test.Check(not ok and tostring(err):find("at least 1", 1, true) ~= nil, "zero-frame drag: " .. tostring(err))
+    ok, err = pcall(ScriptedInput.Drag, 0, 0, 1, 1, 533333333)
+    Test.Check(not ok and tostring(err):find("at most 10000", 1, true) ~= nil, "endless drag: " .. tostring(err))
 
     local start = Time.frameCount
     ScriptedInput.Click(cx, cy)
