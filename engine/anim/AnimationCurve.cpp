@@ -25,6 +25,11 @@ const RecordInfo& AnimationCurve::StaticRecord() {
 }
 
 namespace {
+
+// A key from the file as a JSON string: control characters escaped, so a refusal stays one line.
+std::string QuotedKey(const std::string& key) {
+    return nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 void SortKeys(std::vector<Keyframe>& keys) {
     std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
@@ -90,7 +95,7 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label,
     if (!j.is_object()) return fail(where, "a curve must be a JSON object {\"keys\": [...]} or null");
     std::vector<Keyframe> keys;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() != "keys") return fail(where, "unknown key \"" + it.key() + "\" of a curve");
+        if (it.key() != "keys") return fail(where, "unknown key " + QuotedKey(it.key()) + " of a curve");
         if (!it->is_array()) return fail(where + ".keys", "expected an array of keys");
         for (std::size_t i = 0; i < it->size(); ++i) {
             const nlohmann::json& k = (*it)[i];
@@ -110,7 +115,7 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label,
                 const Slot* slot = nullptr;
                 for (const Slot& s : slots)
                     if (f.key() == s.name) slot = &s;
-                if (!slot) return fail(at, "unknown field \"" + f.key() + "\" of a key");
+                if (!slot) return fail(at, "unknown field " + QuotedKey(f.key()) + " of a key");
                 double d = 0.0;
                 if (f->is_number()) {
                     d = f->get<double>();

@@ -148,6 +148,9 @@ TEST(AnimationCurve, JsonFormRefusalsNameTheFileAndPath) {
          "$.curve.keys[0].inTangent: expected a number, \"Infinity\" or \"-Infinity\""},
         {R"({"keys": [{"time": 0, "value": 1e300}]})", "$.curve.keys[0].value: out of range for a float"},
         {R"({"keys": [{"time": 0, "value": 1, "slope": 1}]})", "$.curve.keys[0]: unknown field \"slope\" of a key"},
+        // A key with a line break stays on one line, escaped as in JSON.
+        {R"({"keys": [{"time": 0, "value": 1, "in\nWeight": 1}]})",
+         "$.curve.keys[0]: unknown field \"in\\nWeight\" of a key"},
     };
     for (const Row& r : rows) {
         AnimationCurve c({{0, 9}});
