@@ -1,5 +1,7 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/ui/Utf8.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -63,7 +65,7 @@ const std::vector<KeyCode>& TypingKeys() {
 
 // The code points of `s`; a byte that does not start a valid sequence (or a sequence too long
 // for its value, a surrogate, a value past U+10FFFF) is dropped.
-std::vector<char32_t> DecodeUtf8(std::string_view s) {
+std::vector<char32_t> DecodeDroppingInvalid(std::string_view s) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -90,24 +92,6 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
     return out;
 }
 
-void EncodeUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string& ClipboardText() {
     static std::string text;
     return text;
@@ -131,11 +115,11 @@ void InputField::Append(std::string_view text) {
 }
 
 void InputField::AppendTo(std::string& next, std::string_view text) const {
-    for (char32_t cp : DecodeUtf8(text)) {
+    for (char32_t cp : DecodeDroppingInvalid(text)) {
         if (characterLimit_ > 0 && CharCount(next) >= static_cast<std::size_t>(characterLimit_)) break;
         if (onValidateInput) cp = onValidateInput(next, static_cast<int>(CharCount(next)), cp);
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
-        EncodeUtf8(cp, next);
+        AppendUtf8(next, cp);
     }
 }
 
