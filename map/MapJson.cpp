@@ -17,20 +17,6 @@ double FloatForJson(float f) {
     return std::strtod(buf, nullptr);
 }
 
-ordered_json CurveToJson(const engine::AnimationCurve& c) {
-    if (c.keys().empty()) return nullptr;
-    auto num = [](float f) -> ordered_json {
-        if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
-        return FloatForJson(f);
-    };
-    ordered_json keys = ordered_json::array();
-    for (const engine::Keyframe& k : c.keys())
-        keys.push_back(ordered_json{{"time", num(k.time)},         {"value", num(k.value)},
-                                    {"inTangent", num(k.inTangent)}, {"outTangent", num(k.outTangent)},
-                                    {"inWeight", num(k.inWeight)},   {"outWeight", num(k.outWeight)}});
-    return ordered_json{{"keys", std::move(keys)}};
-}
-
 std::string KindName(const json& j) {
     switch (j.type()) {
     case json::value_t::null: return "null";

@@ -31,7 +31,6 @@ using nlohmann::ordered_json;
 
 // The number written for a float: the shortest decimal that reads back as the same float.
 double FloatForJson(float f);
-ordered_json CurveToJson(const engine::AnimationCurve& c);
 
 // Reasons, shared by every field kind.
 std::string KindName(const json& j);
@@ -74,7 +73,7 @@ ordered_json ToJson(const T& value) {
     } else if constexpr (std::is_same_v<T, engine::Vector2Int>) {
         return ordered_json::array({value.x, value.y});
     } else if constexpr (std::is_same_v<T, engine::AnimationCurve>) {
-        return CurveToJson(value);
+        return value.ToJson();
     } else if constexpr (requires { value.size(); value.begin(); }) {
         ordered_json a = ordered_json::array();
         for (const auto& e : value) a.push_back(ToJson(e));

@@ -108,28 +108,6 @@ bool ReadConverters(const json& j, std::vector<Converter>& out, const std::strin
     return true;
 }
 
-ordered_json WriteCurve(const engine::AnimationCurve& c) {
-    if (c.keys().empty()) return nullptr;
-    auto num = [](float f) -> ordered_json {
-        if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
-        return SkillFloatForJson(f);
-    };
-    ordered_json keys = ordered_json::array();
-    for (const engine::Keyframe& k : c.keys()) {
-        ordered_json o;
-        o["time"] = num(k.time);
-        o["value"] = num(k.value);
-        o["inTangent"] = num(k.inTangent);
-        o["outTangent"] = num(k.outTangent);
-        o["inWeight"] = num(k.inWeight);
-        o["outWeight"] = num(k.outWeight);
-        keys.push_back(std::move(o));
-    }
-    ordered_json out;
-    out["keys"] = std::move(keys);
-    return out;
-}
-
 template <class Converter>
 ordered_json WriteConverters(const std::vector<Converter>& list) {
     ordered_json a = ordered_json::array();
@@ -326,7 +304,7 @@ void WriteSkillFields(const Root& record, const SkillFieldList<Root>& list, orde
                            {"z", SkillFloatForJson(p.z)}, {"w", SkillFloatForJson(p.w)}};
             break;
         }
-        case SkillFieldKind::Curve: out[f.name] = WriteCurve(f.template Get<engine::AnimationCurve>(record)); break;
+        case SkillFieldKind::Curve: out[f.name] = f.template Get<engine::AnimationCurve>(record).ToJson(); break;
         case SkillFieldKind::DefineConverters:
             out[f.name] = WriteConverters(f.template Get<std::vector<EffectBaseConverter>>(record));
             break;

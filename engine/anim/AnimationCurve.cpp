@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationCurve.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -139,6 +140,27 @@ bool AnimationCurve::FromJson(const nlohmann::json& j, const std::string& label,
     }
     out.SetKeys(std::move(keys));
     return true;
+}
+
+nlohmann::ordered_json AnimationCurve::ToJson() const {
+    if (keys_.empty()) return nullptr;
+    auto num = [](float f) -> nlohmann::ordered_json {
+        if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+        if (std::isnan(f)) return static_cast<double>(f);
+        // The float's shortest digits read as a double, so the file shows 0.1 rather than
+        // 0.10000000149011612.
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, f);
+        double d = 0.0;
+        std::from_chars(buf, r.ptr, d);
+        return d;
+    };
+    nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+    for (const Keyframe& k : keys_)
+        keys.push_back(nlohmann::ordered_json{{"time", num(k.time)},         {"value", num(k.value)},
+                                              {"inTangent", num(k.inTangent)}, {"outTangent", num(k.outTangent)},
+                                              {"inWeight", num(k.inWeight)},   {"outWeight", num(k.outWeight)}});
+    return nlohmann::ordered_json{{"keys", std::move(keys)}};
 }
 
 } // namespace engine

@@ -55,6 +55,9 @@ public:
     // the strings "Infinity" and "-Infinity".
     static bool FromJson(const nlohmann::json& j, const std::string& label, const std::string& where,
                          AnimationCurve& out, std::string& error);
+    // The form FromJson reads: null without keys, every key with all six fields, each number in
+    // the shortest decimal that reads back to the same float, infinite tangents as strings.
+    nlohmann::ordered_json ToJson() const;
 
     static const RecordInfo& StaticRecord();
     bool operator==(const AnimationCurve& other) const;

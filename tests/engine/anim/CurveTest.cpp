@@ -132,6 +132,23 @@ TEST(AnimationCurve, JsonFormReadsKeysWeightsAndNull) {
     EXPECT_EQ(c.length(), 0);
 }
 
+TEST(AnimationCurve, JsonFormWrittenReadsBackEqualWithShortNumbers) {
+    const float inf = std::numeric_limits<float>::infinity();
+    Keyframe stepped(0.5f, -2.0f, -inf, inf);
+    stepped.inWeight = 0.25f;
+    const AnimationCurve curve({Keyframe(0.1f, 1.0f / 3.0f, 0.0f, 1.5f), stepped});
+    const nlohmann::ordered_json j = curve.ToJson();
+    EXPECT_EQ(j.dump(), R"({"keys":[{"time":0.1,"value":0.33333334,"inTangent":0.0,"outTangent":1.5,)"
+                        R"("inWeight":0.33333334,"outWeight":0.33333334},)"
+                        R"({"time":0.5,"value":-2.0,"inTangent":"-Infinity","outTangent":"Infinity",)"
+                        R"("inWeight":0.25,"outWeight":0.33333334}]})");
+    AnimationCurve back;
+    std::string error;
+    ASSERT_TRUE(AnimationCurve::FromJson(nlohmann::json::parse(j.dump()), "A.json", "$.c", back, error)) << error;
+    EXPECT_TRUE(back == curve);
+    EXPECT_TRUE(AnimationCurve().ToJson().is_null());
+}
+
 TEST(AnimationCurve, JsonFormRefusalsNameTheFileAndPath) {
     struct Row {
         const char* json;
