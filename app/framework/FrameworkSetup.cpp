@@ -19,6 +19,7 @@
 #include "script/engine/anim/AnimationBindings.h"
 #include "sdk/SdkModule.h"
 #include "skills/SkillsModule.h"
+#include "timeline/TimelineModule.h"
 #include "ui/UIModule.h"
 #include "update/UpdateModule.h"
 
@@ -59,6 +60,7 @@ std::vector<FrameworkModule> FrameworkModules() {
         EffectsModule(),
         ActorsModule(),
         SkillsModule(),
+        TimelineModule(),
         UIModule(),
         MapModule(),
     };

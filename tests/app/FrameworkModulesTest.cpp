@@ -52,11 +52,11 @@ TEST_F(FrameworkModulesTest, ListIsInBuildOrderAndEachSlotHasOneOwner) {
         for (const auto& s : m.startSteps) EXPECT_TRUE(start.emplace(s.step, m.name).second) << m.name;
         for (const auto& s : m.quitSteps) EXPECT_TRUE(quit.emplace(s.step, m.name).second) << m.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "effects", "actors", "skills", "ui", "map"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"engine", "core", "sdk", "resources", "update", "network", "audio", "effects", "actors", "skills", "timeline", "ui", "map"}));
     EXPECT_EQ(binders, (std::vector<std::string>{"engine-anim", "engine-render", "engine-world", "core", "gamehelper-utility", "gamehelper-animation", "gamehelper-render",
                                                  "gamehelper-world", "gamehelper-particles",
                                                  "sdk", "paths-pools", "bundles", "aesutil", "update", "network",
-                                                 "audio", "effects", "rvo", "actors", "skills", "ui", "map"}));
+                                                 "audio", "effects", "rvo", "actors", "skills", "timeline", "ui", "map"}));
     using S = GameManager::StartStep;
     using Q = GameManager::QuitStep;
     EXPECT_EQ(start, (std::map<S, std::string>{{S::SDK, "sdk"}, {S::Paths, "resources"}, {S::Audio, "audio"},

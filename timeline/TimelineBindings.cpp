@@ -1,0 +1,3 @@
+#include "timeline/TimelineBindings.h"
+
+void BindTimelineFramework(lua_State* L) { (void)L; }
