@@ -85,8 +85,13 @@ Vector3 LocalExtents(const ColliderShape& s) {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    // Every query (triggers, rays, overlaps, sweeps) walks the tree itself; nothing reads the
+    // broadphase's pair list, so none is kept: finding and dropping pairs for each moved proxy
+    // was most of a fixed step's cost.
+    btNullPairCache noPairs;
+    btDbvtBroadphase broadphase{&noPairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+    Impl() { broadphase.m_deferedcollide = true; }
 };
 
 struct PhysicsWorld::Entry {
