@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Raycasting.h"
 
 namespace {
@@ -38,6 +39,10 @@ bool GameHelperUI::IsPointerOverUIObject(engine::Canvas* canvas, engine::Vector2
 void GameHelperUI::SetRaycastTarget(engine::GameObject* obj, bool value) {
     if (!obj) return;
     for (engine::Graphic* g : obj->GetComponentsInChildren<engine::Graphic>(false)) g->SetRaycastTarget(value);
+}
+
+void GameHelperUI::ForceRebuildLayoutImmediate(engine::RectTransform* rt) {
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
 }
 
 EventTriggerListener::Action GameHelperUI::RegCall(engine::GameObject* go, const EventTriggerListener::Action& act) {

@@ -7,6 +7,7 @@
 namespace engine {
 class Canvas;
 class GameObject;
+class RectTransform;
 }  // namespace engine
 
 class GameHelperUI {
@@ -19,6 +20,8 @@ public:
     static bool IsPointerOverUIObject(engine::Canvas* canvas, engine::Vector2 screenPosition);
     // The raycast-target flag of every graphic in the tree of `obj` that is active.
     static void SetRaycastTarget(engine::GameObject* obj, bool value);
+    // Rebuilds the layout of `rt` at once (null: nothing).
+    static void ForceRebuildLayoutImmediate(engine::RectTransform* rt);
     // Adds `act` for clicks on `go` and returns it.
     static EventTriggerListener::Action RegCall(engine::GameObject* go, const EventTriggerListener::Action& act);
     static EventTriggerListener::Action RegTriggerTypeCall(engine::GameObject* go, engine::EventTriggerType type,

@@ -285,6 +285,7 @@ void BindListeners(lua_State* L) {
         .StaticMethod("IsPointerOverUIObject",
                       [](engine::Canvas* canvas, Vector2 p) { return GameHelperUI::IsPointerOverUIObject(canvas, p); })
         .StaticMethod("SetRaycastTarget", &GameHelperUI::SetRaycastTarget)
+        .StaticMethod("ForceRebuildLayoutImmediate", &GameHelperUI::ForceRebuildLayoutImmediate)
         // Both give the function back, so a script can keep it for RemoveEvent.
         .StaticMethod("RegCall",
                       [](engine::GameObject* go, script::LuaFunction f) {

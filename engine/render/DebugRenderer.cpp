@@ -25,6 +25,7 @@
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -265,6 +266,8 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
 }
 
 void DebugRenderer::PaintCanvases(RenderImage& image) {
+    // Layout changed since the last rebuild is settled before anything is drawn.
+    LayoutRebuilder::RebuildDirty();
     // The same order pointer hits use, so what is drawn on top is what a click reaches first.
     for (Graphic* g : GraphicsInDrawOrder()) PaintGraphic(image, *g);
 }

@@ -32,6 +32,7 @@ inline constexpr int Animators = 600;     // animators, then legacy animations
 inline constexpr int Navigation = 700;    // navigation agents and the crowd
 inline constexpr int Particles = 800;
 inline constexpr int LateUpdate = 900;
+inline constexpr int Layout = 950;   // interface layout of what changed this frame
 inline constexpr int Destroy = 1000;  // end-of-frame destruction
 inline constexpr int Audio = 1100;    // renders exactly the frame that just ran
 inline constexpr int Snapshot = 1200;  // last: sees the finished frame

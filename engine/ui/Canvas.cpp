@@ -8,6 +8,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/ui/CanvasOrder.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -172,6 +173,7 @@ void Canvas::ForceUpdateCanvases() {
     std::vector<Ref<Canvas>> snapshot = list;
     for (const Ref<Canvas>& c : snapshot)
         if (c) c->FitScreen();
+    LayoutRebuilder::RebuildDirty();
     // Graphics changed since their last build get their meshes now (layout and clicks read them).
     for (Graphic* g : GraphicsInDrawOrder()) g->mesh();
 }

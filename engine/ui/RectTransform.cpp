@@ -7,6 +7,7 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 
@@ -82,7 +83,12 @@ void RectTransform::ChangeLayout(F&& change) {
     change();
     SetAnchoredPosition(anchored);
     RefreshChildren(before);
+    if (rect() != before) LayoutRebuilder::MarkLayoutForRebuild(this);
 }
+
+void RectTransform::OnTransformChildrenChanged() { LayoutRebuilder::MarkLayoutForRebuild(this); }
+void RectTransform::OnEnable() { LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(parent())); }
+void RectTransform::OnDisable() { LayoutRebuilder::MarkLayoutForRebuild(dynamic_cast<RectTransform*>(parent())); }
 
 void RectTransform::RefreshChildren(Rect oldRect) {
     Rect now = rect();

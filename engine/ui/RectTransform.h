@@ -60,6 +60,11 @@ class RectTransform : public Transform {
     void OnClone(const Component& original, const CloneContext& context) override;
 
 protected:
+    // Layout above or on this rectangle is rebuilt when children come and go or when this
+    // object turns on or off.
+    void OnTransformChildrenChanged() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // A new parent keeps this rectangle's anchoredPosition when the local placement is kept
     // (the engines' behaviour, so a UI template lands where its anchors say), and children
     // follow when this rectangle's size changed with the parent.

@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Utf8.h"
 
@@ -14,6 +15,11 @@ template <class E>
 void BadValue(const char* member, E value) {
     Debug::LogWarning(std::string("Text.") + member + ": " + std::to_string(static_cast<int>(value)) +
                       " is not a valid value");
+}
+// What a label measures changed: its mesh and the layout it sits in.
+void Changed(Text& t) {
+    t.SetAllDirty();
+    LayoutRebuilder::MarkLayoutForRebuild(t.rectTransform());
 }
 }  // namespace
 
@@ -45,15 +51,15 @@ void Text::SetText(std::string text) {
     // Layout, markup and character indices all read U+FFFD for each broken byte.
     if (invalid) Debug::LogWarning("Text.text: invalid UTF-8 is shown as U+FFFD");
     text_ = std::move(text);
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetFont(AssetRef font) {
     font_ = std::move(font);
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetFontSize(int size) {
     fontSize_ = size < 0 ? 0 : size;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetFontStyle(FontStyle style) {
     if (style < FontStyle::Normal || style > FontStyle::BoldAndItalic) {
@@ -61,7 +67,7 @@ void Text::SetFontStyle(FontStyle style) {
         return;
     }
     fontStyle_ = style;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetAlignment(TextAnchor anchor) {
     if (anchor < TextAnchor::UpperLeft || anchor > TextAnchor::LowerRight) {
@@ -69,15 +75,15 @@ void Text::SetAlignment(TextAnchor anchor) {
         return;
     }
     alignment_ = anchor;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetLineSpacing(float spacing) {
     lineSpacing_ = spacing;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetSupportRichText(bool v) {
     supportRichText_ = v;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
     if (m != HorizontalWrapMode::Wrap && m != HorizontalWrapMode::Overflow) {
@@ -85,7 +91,7 @@ void Text::SetHorizontalOverflow(HorizontalWrapMode m) {
         return;
     }
     horizontalOverflow_ = m;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetVerticalOverflow(VerticalWrapMode m) {
     if (m != VerticalWrapMode::Truncate && m != VerticalWrapMode::Overflow) {
@@ -93,16 +99,16 @@ void Text::SetVerticalOverflow(VerticalWrapMode m) {
         return;
     }
     verticalOverflow_ = m;
-    SetAllDirty();
+    Changed(*this);
 }
 void Text::SetResizeTextForBestFit(bool v) {
     resizeTextForBestFit_ = v;
-    SetAllDirty();
+    Changed(*this);
 }
 
 void Text::SetAlignByGeometry(bool v) {
     alignByGeometry_ = v;
-    SetAllDirty();
+    Changed(*this);
 }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {

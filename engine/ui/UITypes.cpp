@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/ScrollRect.h"
@@ -40,6 +42,13 @@ void RegisterUITypes() {
     ToggleGroup::StaticType();
     Shadow::StaticType();
     Outline::StaticType();
+    LayoutGroup::StaticType();
+    HorizontalOrVerticalLayoutGroup::StaticType();
+    HorizontalLayoutGroup::StaticType();
+    VerticalLayoutGroup::StaticType();
+    GridLayoutGroup::StaticType();
+    LayoutElement::StaticType();
+    ContentSizeFitter::StaticType();
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UITypes.h"
 #include "script/Binding.h"
+#include "script/engine/ui/UILayoutBindings.h"
 
 namespace script {
 namespace {
@@ -280,6 +281,7 @@ void BindUI(lua_State* L) {
     BindValueEvent<UIBoolEventHandle, bool>(L, "UIBoolEvent");
     BindClasses(L);
     BindEnums(L);  // after the classes: Image.Type lives in the Image class table
+    BindUILayout(L);
 }
 
 }  // namespace script

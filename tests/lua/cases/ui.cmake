@@ -9,3 +9,8 @@ lua_case(ui_buttons_ex
   ARGS --editor --fail-on-error -- ui_buttons_ex
   EXPECT "${PASSED} ui_buttons_ex"
   FORBID "CHECK FAILED")
+# Layout groups, fitters and elements from script, rebuilt at once and by the frame.
+lua_case(ui_layout
+  ARGS --editor --fail-on-error -- ui_layout
+  EXPECT "${PASSED} ui_layout"
+  FORBID "CHECK FAILED")
