@@ -9,6 +9,9 @@
 #include "engine/time/Time.h"
 #include "resources/ResourceHelper.h"
 #include "skills/SEActorElements.h"
+#include "skills/SEAreaDrawer.h"
+#include "skills/SEElementEmitter.h"
+#include "skills/SELineCaster.h"
 #include "skills/SEBullet.h"
 #include "skills/SECollider.h"
 #include "skills/Skill.h"
@@ -34,6 +37,9 @@ std::map<SkillElemType, SEBase::Factory>& Kinds() {
         {SkillElemType::Collide, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SECollider>(s, d); }},
         {SkillElemType::Move, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEMove>(s, d); }},
         {SkillElemType::Animation, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEAnimation>(s, d); }},
+        {SkillElemType::LineRenderer, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SELineCaster>(s, d); }},
+        {SkillElemType::ElementEmitter, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEElementEmitter>(s, d); }},
+        {SkillElemType::AreaDrawer, [](Skill* s, const std::shared_ptr<EBaseDefine>& d) -> std::shared_ptr<SEBase> { return std::make_shared<SEAreaDrawer>(s, d); }},
     };
     return kinds;
 }
