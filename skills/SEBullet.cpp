@@ -52,14 +52,11 @@ bool SEBullet::Play(LocationPtr source, LocationPtr target) {
         }
         return false;
     }
-    LocationPtr from = source;
-    LocationPtr to = target;
-    if (_define.sourceType != TargetType::Sponsor) std::swap(from, to);
-    _sourceRoot = from;
-    _sourceBone = from->GetBoneLocaltion(_define.sourceBone);
-    _targetBone = to->GetBoneLocaltion(_define.targetBone);
-    if (!_sourceBone) _sourceBone = _sourceRoot;
-    if (!_targetBone) _targetBone = to;
+    DirectedEnds ends = ResolveEnds(source, target, _define.sourceType == TargetType::Sponsor, _define.sourceBone,
+                                    _define.targetBone);
+    _sourceRoot = std::move(ends.root);
+    _sourceBone = std::move(ends.sourceBone);
+    _targetBone = std::move(ends.targetBone);
     localtion = _sourceRoot;
     if (runningDelay <= 0.01) {
         // Flying at once: no wait is left for the step to count down a second time.

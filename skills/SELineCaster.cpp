@@ -64,14 +64,11 @@ bool SELineCaster::Play(LocationPtr source, LocationPtr target) {
         isValid = false;
         return false;
     }
-    LocationPtr from = source;
-    LocationPtr to = target;
-    if (_define.sourceType != TargetType::Sponsor) std::swap(from, to);
-    _sourceRoot = from;
-    _sourceBone = from->GetBoneLocaltion(_define.sourceBone);
-    _targetBone = to->GetBoneLocaltion(_define.targetBone);
-    if (!_sourceBone) _sourceBone = from;
-    if (!_targetBone) _targetBone = to;
+    DirectedEnds ends = ResolveEnds(source, target, _define.sourceType == TargetType::Sponsor, _define.sourceBone,
+                                    _define.targetBone);
+    _sourceRoot = std::move(ends.root);
+    _sourceBone = std::move(ends.sourceBone);
+    _targetBone = std::move(ends.targetBone);
     Spacings(_define, _baseDefine, perPointLength_, perUVLength_);
     // The effect object loads at the line's start rather than at the world origin.
     localtion = _sourceBone;

@@ -1,4 +1,5 @@
 #include "skills/SkillLocation.h"
+#include <utility>
 
 #include "core/GameHelper.h"
 
@@ -106,3 +107,12 @@ std::shared_ptr<ILocation> TransformListLocation::GetBoneLocaltion(const std::st
 }
 
 Transform* TransformListLocation::GetTransform() const { return list.empty() ? nullptr : list.front()->GetTransform(); }
+
+DirectedEnds ResolveEnds(std::shared_ptr<ILocation> source, std::shared_ptr<ILocation> target, bool fromSource,
+                         LocaltionType sourceBone, LocaltionType targetBone) {
+    if (!fromSource) std::swap(source, target);
+    DirectedEnds ends{source, source->GetBoneLocaltion(sourceBone), target->GetBoneLocaltion(targetBone)};
+    if (!ends.sourceBone) ends.sourceBone = source;
+    if (!ends.targetBone) ends.targetBone = target;
+    return ends;
+}

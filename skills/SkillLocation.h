@@ -78,3 +78,12 @@ public:
 private:
     const TransformLocation* FirstLive() const;
 };
+
+// The two ends of something that runs from one actor to another (a bullet's flight, a line):
+// from `source` to `target` when `fromSource`, else the other way; each end's bone, or the
+// end itself when it has no such bone.
+struct DirectedEnds {
+    std::shared_ptr<ILocation> root, sourceBone, targetBone;
+};
+DirectedEnds ResolveEnds(std::shared_ptr<ILocation> source, std::shared_ptr<ILocation> target, bool fromSource,
+                         LocaltionType sourceBone, LocaltionType targetBone);
