@@ -1,5 +1,7 @@
 #include "effects/AnimController.h"
 
+#include "effects/SmallEffects.h"
+
 #include "resources/ResourceHelper.h"
 
 #include <cmath>
@@ -39,6 +41,7 @@ const engine::TypeInfo& AnimMapController::StaticType() {
 void RegisterEffectsTypes() {
     AnimController::StaticType();
     AnimMapController::StaticType();
+    RegisterEffectComponents();
 }
 
 void AnimMapController::InitRenderer() { meshRenderer = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>()); }

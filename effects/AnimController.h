@@ -53,5 +53,6 @@ class AnimMapController : public AnimController {
     void OnEnable() override;
 };
 
-// AnimController and AnimMapController, so scene files and scripts find them by name.
+// Every effects type (the players above, the grid and the small components), so scene files
+// and scripts find them by name.
 void RegisterEffectsTypes();

@@ -1,6 +1,8 @@
 #include "effects/EffectsBindings.h"
 
 #include "effects/AnimController.h"
+#include "effects/GridMeshRenderer.h"
+#include "effects/SmallEffects.h"
 #include "script/Binding.h"
 #include "script/RecordValues.h"
 
@@ -14,4 +16,12 @@ void BindEffects(lua_State* L) {
         .Field("meshRenderer", &AnimMapController::meshRenderer)
         .Field("animDataList", &AnimMapController::animDataList)
         .StaticProperty("prop", [] { return AnimMapController::prop; });
+    // The grid's described fields (countX, countZ, spacing, genCollider) come with its type;
+    // LineController's source and target likewise.
+    script::Class<GridMeshRenderer>(L, "GridMeshRenderer")
+        .StaticMethod("Create", &GridMeshRenderer::Create)
+        .Method("DefaultInit", &GridMeshRenderer::DefaultInit)
+        .Method("SetProperty", &GridMeshRenderer::SetProperty)
+        .Method("CreateMesh", &GridMeshRenderer::CreateMesh);
+    script::Class<LineController>(L, "LineController");
 }
