@@ -2,6 +2,7 @@
 
 #include "effects/AnimController.h"
 #include "effects/GridMeshRenderer.h"
+#include "effects/MoveSpriteEmitter.h"
 #include "effects/SmallEffects.h"
 #include "script/Binding.h"
 #include "script/RecordValues.h"
@@ -24,4 +25,21 @@ void BindEffects(lua_State* L) {
         .Method("SetProperty", &GridMeshRenderer::SetProperty)
         .Method("CreateMesh", &GridMeshRenderer::CreateMesh);
     script::Class<LineController>(L, "LineController");
+    // Scripts own the rewards that fly, so they drive the emitter; its counts let them see the
+    // flights land.
+    using E = MoveSpriteEmitter;
+    script::Class<E>(L, "MoveSpriteEmitter")
+        .StaticMethod("GetInstance", &E::GetInstance)
+        .StaticProperty("instance", &E::instance)
+        .Method("Release", &E::Release)
+        .Method("EmitterW2UIInWorld", &E::EmitterW2UIInWorld)
+        .Method("EmitterW2UIInUI", &E::EmitterW2UIInUI)
+        .Method("EmitterUI2UI", &E::EmitterUI2UI)
+        .Method("World2UI", [](E& e, engine::Transform* t) { return e.World2UI(t); })
+        .Method("World2UI", [](E& e, const engine::Vector3& p) { return e.World2UI(p); })
+        .Method("UI2World", &E::UI2World)
+        .ReadOnlyField("waitForRelease", &E::waitForRelease)
+        .ReadOnlyField("launchedCount", &E::launchedCount)
+        .ReadOnlyField("landedCount", &E::landedCount)
+        .Property("groupCount", [](const E& e) { return static_cast<int>(e.spriteGroup.size()); });
 }
