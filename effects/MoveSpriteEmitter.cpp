@@ -107,10 +107,8 @@ int MoveSpriteEmitter::EmitterW2UIInWorld(engine::Transform* sourceTrans, bool r
                                           const engine::AnimationCurve& curveOut, const engine::AnimationCurve& curveMove,
                                           float _timeOut, float _timeMove, float _xRange, float _yRange, bool isRandomRotate,
                                           int randomType, int sortingOrder) {
-    return Emit(Route::W2UIInWorld,
-                Burst{engine::Ref<engine::Transform>(sourceTrans), randomSource, engine::Ref<engine::Transform>(targetTrans), path,
-                      count, stateName, curveOut, curveMove, _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType,
-                      sortingOrder});
+    return EmitRoute(Route::W2UIInWorld, sourceTrans, randomSource, targetTrans, path, count, stateName, curveOut, curveMove,
+                     _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType, sortingOrder);
 }
 
 int MoveSpriteEmitter::EmitterW2UIInUI(engine::Transform* sourceTrans, bool randomSource, engine::Transform* targetTrans,
@@ -118,10 +116,8 @@ int MoveSpriteEmitter::EmitterW2UIInUI(engine::Transform* sourceTrans, bool rand
                                        const engine::AnimationCurve& curveOut, const engine::AnimationCurve& curveMove,
                                        float _timeOut, float _timeMove, float _xRange, float _yRange, bool isRandomRotate,
                                        int randomType, int sortingOrder) {
-    return Emit(Route::W2UIInUI,
-                Burst{engine::Ref<engine::Transform>(sourceTrans), randomSource, engine::Ref<engine::Transform>(targetTrans), path,
-                      count, stateName, curveOut, curveMove, _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType,
-                      sortingOrder});
+    return EmitRoute(Route::W2UIInUI, sourceTrans, randomSource, targetTrans, path, count, stateName, curveOut, curveMove,
+                     _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType, sortingOrder);
 }
 
 int MoveSpriteEmitter::EmitterUI2UI(engine::Transform* sourceTrans, bool randomSource, engine::Transform* targetTrans,
@@ -129,10 +125,8 @@ int MoveSpriteEmitter::EmitterUI2UI(engine::Transform* sourceTrans, bool randomS
                                     const engine::AnimationCurve& curveOut, const engine::AnimationCurve& curveMove,
                                     float _timeOut, float _timeMove, float _xRange, float _yRange, bool isRandomRotate,
                                     int randomType, int sortingOrder) {
-    return Emit(Route::UI2UI,
-                Burst{engine::Ref<engine::Transform>(sourceTrans), randomSource, engine::Ref<engine::Transform>(targetTrans), path,
-                      count, stateName, curveOut, curveMove, _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType,
-                      sortingOrder});
+    return EmitRoute(Route::UI2UI, sourceTrans, randomSource, targetTrans, path, count, stateName, curveOut, curveMove,
+                     _timeOut, _timeMove, _xRange, _yRange, isRandomRotate, randomType, sortingOrder);
 }
 
 int MoveSpriteEmitter::Emit(Route route, const Burst& burst) {

@@ -8,6 +8,7 @@
 // game manager's fixed-step chain and leaves it once released and every burst has landed.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/MoveSprite.h"
@@ -119,6 +120,12 @@ public:
     int landedCount = 0;
 
 private:
+    // The routes' parameters, in their order, as one burst.
+    template <class... Rest>
+    int EmitRoute(Route route, engine::Transform* sourceTrans, bool randomSource, engine::Transform* targetTrans, Rest&&... rest) {
+        return Emit(route, Burst{engine::Ref<engine::Transform>(sourceTrans), randomSource, engine::Ref<engine::Transform>(targetTrans),
+                                 std::forward<Rest>(rest)...});
+    }
     // Finds the canvases that are missing (destroyed ones are looked up again).
     void FindCanvases(bool world);
     SpriteGroup* FindGroup(int group);
