@@ -1,8 +1,9 @@
 #include "timeline/TimelineModule.h"
 
+#include "timeline/CutsceneTracks.h"
 #include "timeline/TimelineBindings.h"
 
-void RegisterTimelineFrameworkTypes() {}
+void RegisterTimelineFrameworkTypes() { RegisterCutsceneTrackTypes(); }
 
 FrameworkModule TimelineModule() {
     FrameworkModule m;
