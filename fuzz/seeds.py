@@ -162,6 +162,16 @@ def seeds(target):
             b"<" * 300 + b">" * 3,
         ]
         return [bytes([w]) + s for w in (0, 20, 255) for s in lines]
+    if target == "spell_code":
+        # Names: hanzi of every letter, the X-Y gap, Latin, emoji, full-width forms, broken UTF-8.
+        return [
+            "中国人abc1".encode(),
+            "石头巨人 Stone Golem".encode(),
+            "啊澳芭擦搭蛾发噶哈击喀垃妈拿哦啪期然撒塌挖昔压匝座选迅".encode(),
+            "한😀ａ①あü€亍丂".encode(),
+            b"\xff\xfe\xc0\x80\xed\xa0\x80\xf4\x90\x80\x80\xe4\xb8",
+            b"",
+        ]
     return []
 
 

@@ -18,6 +18,7 @@
 #include "ui/TableView.h"
 #include "ui/ToggleEx.h"
 #include "ui/UIModule.h"
+#include "ui/UIWidgetBindings.h"
 #include "ui/UnfixedTableView.h"
 
 using UIExpand::TableView;
@@ -309,4 +310,5 @@ void BindUIExpand(lua_State* L) {
     BindInputFields(L);
     BindListeners(L);
     BindRichText(L);
+    BindUIWidgets(L);
 }
