@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Utf8.h"
@@ -53,7 +54,14 @@ void Text::SetText(std::string text) {
     text_ = std::move(text);
     Changed(*this);
 }
+AssetRef Text::font() const {
+    if (!font_.empty()) return font_;
+    return AssetRef{std::string(), Ref<Object>(Font::builtin())};
+}
+
 void Text::SetFont(AssetRef font) {
+    // The built-in font is what "no font" reads as: keep it unset, so files write no font.
+    if (font.path.empty() && font.object && font.object.get() == Font::builtin()) font = AssetRef{};
     font_ = std::move(font);
     Changed(*this);
 }
@@ -113,7 +121,7 @@ void Text::SetAlignByGeometry(bool v) {
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     TextGenerationSettings s;
-    s.font = font_;
+    s.font = font();
     s.color = color();
     s.fontSize = fontSize_;
     s.lineSpacing = lineSpacing_;

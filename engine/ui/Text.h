@@ -14,7 +14,8 @@ class Text : public Graphic {
 
     const std::string& text() const noexcept { return text_; }
     void SetText(std::string text);
-    const AssetRef& font() const noexcept { return font_; }
+    // The font as set; the built-in block font when none is set (or the one set is gone).
+    AssetRef font() const;
     void SetFont(AssetRef font);
     // Values below 0 become 0.
     int fontSize() const noexcept { return fontSize_; }

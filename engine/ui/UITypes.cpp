@@ -7,6 +7,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
@@ -28,6 +29,7 @@ void RegisterUITypes() {
     Canvas::StaticType();
     Graphic::StaticType();
     Image::StaticType();
+    Font::StaticType();
     Text::StaticType();
     Selectable::StaticType();
     Button::StaticType();

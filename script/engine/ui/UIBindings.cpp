@@ -25,7 +25,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UITypes.h"
 #include "script/Binding.h"
-#include "script/engine/ui/UILayoutBindings.h"
+#include "script/engine/ui/UIBindingParts.h"
 
 namespace script {
 namespace {
@@ -282,6 +282,7 @@ void BindUI(lua_State* L) {
     BindClasses(L);
     BindEnums(L);  // after the classes: Image.Type lives in the Image class table
     BindUILayout(L);
+    BindUIText(L);
 }
 
 }  // namespace script

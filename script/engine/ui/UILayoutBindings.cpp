@@ -1,7 +1,7 @@
 // The layout classes as scripts see them. Their fields (padding, spacing, childAlignment,
 // cellSize, horizontalFit, ...) are described members; this names the classes, their enums
 // and the rebuild and measuring statics.
-#include "script/engine/ui/UILayoutBindings.h"
+#include "script/engine/ui/UIBindingParts.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutElement.h"

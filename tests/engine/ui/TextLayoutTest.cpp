@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
@@ -32,4 +34,29 @@ TEST(TextLayoutTest, LabelLaysOutInItsRectangle) {
     EXPECT_EQ(s.fontSize, 16);
     EXPECT_EQ(s.pivot, (Vector2{0.5f, 0.5f}));
     EXPECT_FALSE(s.alignByGeometry);
+}
+
+// A label without a font reads the built-in block font; a font given by path stays as written.
+TEST(TextLayoutTest, LabelsDefaultToTheBuiltInBlockFont) {
+    RegisterUITypes();
+    Font* block = Font::builtin();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->name(), "BlockFont");
+    EXPECT_EQ(block->fontSize(), 8);
+    EXPECT_FLOAT_EQ(block->lineHeight(), 8.0f);
+    EXPECT_FLOAT_EQ(block->GetAdvance(16), 12.0f);
+    EXPECT_EQ(Font::builtin(), block);  // one a world
+
+    Ref<GameObject> go = GameObject::Create("Label", nullptr, &RectTransform::StaticType());
+    auto* text = go->AddComponent<Text>();
+    EXPECT_EQ(text->font().As<Font>(), block);
+    EXPECT_EQ(text->GetGenerationSettings({}).font.As<Font>(), block);
+    // Scripts read the font through the description.
+    const MemberInfo* font = Text::StaticType().FindMember("font");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->get(*text).AsAsset().object.get(), block);
+    text->SetFont(AssetRef{"Assets/Fonts/Title.ttf", {}});
+    EXPECT_EQ(text->font().path, "Assets/Fonts/Title.ttf");
+    text->SetFont(AssetRef{});
+    EXPECT_EQ(text->font().As<Font>(), block);
 }

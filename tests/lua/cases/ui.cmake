@@ -14,3 +14,8 @@ lua_case(ui_layout
   ARGS --editor --fail-on-error -- ui_layout
   EXPECT "${PASSED} ui_layout"
   FORBID "CHECK FAILED")
+# Text generators, settings, vertices, vertex helpers and mesh effects from script.
+lua_case(ui_text
+  ARGS --editor --fail-on-error -- ui_text
+  EXPECT "${PASSED} ui_text"
+  FORBID "CHECK FAILED")
