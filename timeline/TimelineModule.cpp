@@ -2,8 +2,15 @@
 
 #include "timeline/CutsceneTracks.h"
 #include "timeline/TimelineBindings.h"
+#include "timeline/TimelineController.h"
+#include "timeline/TimelineStore.h"
 
-void RegisterTimelineFrameworkTypes() { RegisterCutsceneTrackTypes(); }
+void RegisterTimelineFrameworkTypes() {
+    RegisterCutsceneTrackTypes();
+    TimelineStore::StaticType();
+    TimelineController::StaticType();
+    TimelineCamera::StaticType();
+}
 
 FrameworkModule TimelineModule() {
     FrameworkModule m;
