@@ -14,6 +14,7 @@
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/StandardTracks.h"
 #include "tests/engine/ui/PointerFixture.h"
+#include "tests/resources/ResourceHelperTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "timeline/TimelineController.h"
@@ -25,12 +26,7 @@ namespace cutscenetest {
 using engine::GameObject;
 using engine::Ref;
 
-// Some line of `level` that contains `part`.
-inline bool LogHas(engine::CaptureSink& log, engine::LogLevel level, const std::string& part) {
-    for (const auto& t : log.Texts(level))
-        if (t.find(part) != std::string::npos) return true;
-    return false;
-}
+using bundletest::LogHas;
 
 class CutsceneTest : public engine::PointerTest {
 protected:
