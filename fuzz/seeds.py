@@ -144,10 +144,9 @@ def seeds(target):
             b'{"name": "s", "maxLifeTime": 1, "converters": [{"type": 3, "JsonObj": "{bad"}, {"type": 6, '
             b'"JsonObj": "{\\"miscType\\": 1, \\"miscVector\\": {\\"x\\": 0.1}}"}]}']
     if target == "map_level":
-        here = os.path.join(ROOT, "tests", "map", "fixtures")
-        maps = [read(p) for p in sorted(glob.glob(os.path.join(here, "*.map.json")))] + [
+        maps = files("Assets/Data/Maps/*.map.json") + [
             b'{"mTriggerRegion_List": [{"pointList": [[0,0,0],[1,0,0],[1,0,1],[0,0,1]], "shape": 1}]}']
-        levels = [read(p) for p in sorted(glob.glob(os.path.join(here, "*.level.json")))] + [
+        levels = files("Assets/Data/Maps/*.level.json") + [
             b'{"m_behaviors": [{"m_behaviorTag": 4}], "m_events": [{"m_linkBehaviorTags": [4, 4]}]}']
         return [b"\0" + s for s in maps] + [b"\1" + s for s in levels]
     if target == "rich_text":

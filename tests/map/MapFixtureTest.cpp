@@ -1,4 +1,4 @@
-// The arena's map and level files: they load, check as usable (the broken one with its
+// The arena demo's map and level files (shipped in its bundles): they load, check as usable (the broken one with its
 // message) and write back to equal records.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 namespace {
 
 std::string Fixture(const char* name) {
-    std::ifstream in(std::filesystem::path(PENNACREST_SOURCE_DIR) / "tests/map/fixtures" / name, std::ios::binary);
+    const auto folder = std::filesystem::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content/Assets/Data/Maps";
+    std::ifstream in(folder / name, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -9,6 +9,8 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/timeline/StandardTracks.h"
+#include "engine/ui/UITypes.h"
+#include "map/TriggerArea.h"
 #include "resources/ResourcesBindings.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
@@ -20,12 +22,15 @@ class ResourceHelperScriptTest : public BundleTest {
 protected:
     void WriteContent(const fs::path& content) override {
         // The demo's content holds timelines and a director, clips, a controller and an
-        // animator, a camera, a nav-mesh surface and wall colliders: the game registers their types.
+        // animator, a camera, a nav-mesh surface, wall colliders, canvases and the map's
+        // components: the game registers their types.
         engine::RegisterTimelineTypes();
         engine::RegisterAnimationTypes();
         engine::RegisterRenderTypes();
         engine::RegisterPhysicsTypes();
         engine::RegisterNavTypes();
+        engine::RegisterUITypes();
+        RegisterMapTypes();
         const fs::path demo = fs::path(PENNACREST_SOURCE_DIR) / "examples/arena/Content";
         fs::create_directories(content);
         fs::copy(demo / "Assets", content / "Assets", fs::copy_options::recursive);
