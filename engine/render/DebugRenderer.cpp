@@ -80,12 +80,24 @@ struct Stroke {
 void MeshStrokes(const engine::Mesh& mesh, const Matrix4x4& m, std::vector<Stroke>& out, Color color) {
     const std::vector<Vector3>& v = mesh.vertices();
     const std::vector<int>& tri = mesh.triangles();
-    for (std::size_t i = 0; i + 2 < tri.size(); i += 3)
+    const std::vector<engine::Color>& colors = mesh.colors();
+    // A triangle whose three corners are fully transparent draws nothing (a grid's hidden cell).
+    auto clear = [&](std::size_t i) {
+        if (colors.empty()) return false;
+        for (std::size_t e = 0; e < 3; ++e) {
+            const auto k = static_cast<std::size_t>(tri[i + e]);
+            if (k >= colors.size() || colors[k].a > 0.0f) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i + 2 < tri.size(); i += 3) {
+        if (clear(i)) continue;
         for (std::size_t e = 0; e < 3; ++e) {
             const auto a = static_cast<std::size_t>(tri[i + e]);
             const auto b = static_cast<std::size_t>(tri[i + (e + 1) % 3]);
             if (a < v.size() && b < v.size()) out.push_back({Stroke::Mesh, m.MultiplyPoint3x4(v[a]), m.MultiplyPoint3x4(v[b]), color});
         }
+    }
 }
 
 void CollectStrokes(GameObject* go, std::vector<Stroke>& out) {

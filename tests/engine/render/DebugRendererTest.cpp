@@ -544,6 +544,27 @@ TEST_F(TopViewTest, MeshesLinesAndThisFramesDebugShapesShowFromAbove) {
     EXPECT_EQ(At(img, 50, 30), (Rgba{255, 0, 0, 255}));
 }
 
+TEST_F(TopViewTest, FullyTransparentTrianglesAreNotShown) {
+    Ref<GameObject> quad = GameObject::Create("Quad");
+    auto mesh = std::make_unique<Mesh>();
+    ASSERT_TRUE(mesh->SetVertices({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}}));
+    ASSERT_TRUE(mesh->SetTriangles({0, 1, 2, 0, 2, 3}));
+    const Color clear{1, 1, 1, 0};
+    ASSERT_TRUE(mesh->SetColors({clear, clear, clear, clear}));
+    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh.get());
+    quad->AddComponent<MeshRenderer>();
+    const Rgba bg = Of(kBackground);
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 50, 10), bg) << "both triangles clear";
+    EXPECT_EQ(At(img, 50, 50), bg);
+    // One corner seen (alpha above 0) shows the triangles that use it.
+    ASSERT_TRUE(mesh->SetColors({clear, Color{1, 1, 1, 0.5f}, clear, clear}));
+    img = Snapshot();
+    EXPECT_NE(At(img, 50, 10), bg) << "the first triangle's near edge";
+    EXPECT_NE(At(img, 50, 50), bg) << "the shared diagonal";
+    EXPECT_EQ(At(img, 10, 50), bg) << "the other triangle's far edge stays hidden";
+}
+
 TEST_F(TopViewTest, ASkinnedMeshShowsInItsCurrentPose) {
     Ref<GameObject> rig = GameObject::Create("Rig");
     Ref<GameObject> bone = GameObject::Create("Bone", rig->transform());

@@ -205,4 +205,102 @@ function MapAct.Run(report, done)
     gm:AddUpdateDelegate(watch)
 end
 
+-- Effects on the map: 10 coins fly from a crate in the world to a counter on the screen (the
+-- emitter's front-canvas route; each coin instantiated from its bundle, scattered, then flown
+-- and destroyed on arrival, the act counting the landings), and an 8 x 8 placement grid with 4
+-- hidden cells on the ground, which stays for the picture. The crate and the counter go.
+local COIN = "Assets/Effects/Coin.prefab"
+local COINS = 10
+local COIN_GIVE_UP_SECONDS = 5
+
+-- The screen canvases the emitter looks for, made (and later removed) only if the scene has none.
+local function ensureCanvases()
+    local made = {}
+    local ui = GameObject.Find("UI")
+    if not ui then
+        ui = GameObject.New("UI")
+        made[#made + 1] = ui
+    end
+    for _, name in ipairs({ "Canvas", "CanvasForward" }) do
+        if not GameObject.Find("UI/" .. name) then
+            local go = GameObject.New(name)
+            go:AddComponent(RectTransform)
+            go.transform:SetParent(ui.transform, false)
+            go:AddComponent(Canvas).renderMode = RenderMode.ScreenSpaceOverlay
+            made[#made + 1] = go
+        end
+    end
+    return made
+end
+
+local function buildGrid()
+    local plot = GameObject.New("GridPlot")
+    plot.transform.position = Vector3.New(-20, 0, -18)
+    local go = GameObject.New("Grid")
+    go.transform:SetParent(plot.transform, false)
+    local cells = {}
+    for i = 1, 64 do cells[i] = Vector2Int.New(0, 0) end
+    local grid = GridMeshRenderer.Create(go, Vector3.New(8, 0, 8), Vector3.New(1, 0.02, 1), cells)
+    for _, i in ipairs({ 9, 18, 27, 36 }) do grid:SetProperty(i, 0, -2) end
+    grid:CreateMesh()
+    local mesh = go:GetComponent(MeshFilter).sharedMesh
+    local clear = 0
+    for _, c in ipairs(mesh.colors) do
+        if c.a == 0 then clear = clear + 1 end
+    end
+    return string.format("%d cells, %d vertices, %d hidden", grid.countX * grid.countZ, mesh.vertexCount, clear / 4)
+end
+
+function MapAct.Effects(report, finish)
+    local gridLine = buildGrid()
+    report("grid: %s", gridLine)
+
+    local made = ensureCanvases()
+    local rh = ResourceHelper.GetInstance()
+    local crate = rh:LoadSceneObject("Assets/Prefabs/Props/Crate.prefab", Vector3.New(12, 0, -6), Quaternion.New(0, 0, 0, 1), nil)
+    crate.name = "CoinCrate"
+    local counter = GameObject.New("CoinCounter")
+    counter:AddComponent(RectTransform)
+    counter.transform:SetParent(GameObject.Find("UI/Canvas").transform, false)
+    counter.transform.localPosition = Vector3.New(300, 200, 0)
+
+    local emitter = MoveSpriteEmitter.GetInstance()
+    local before = { launched = emitter.launchedCount, landed = emitter.landedCount }
+    local out = AnimationCurve.Linear(0, 0, 1, 1)
+    local fly = AnimationCurve.New({ Keyframe.New(0, 0, 0, 0), Keyframe.New(1, 1, 2, 0) })
+    local group = emitter:EmitterW2UIInUI(crate.transform, true, counter.transform, COIN, COINS, "", out, fly,
+        0.3, 0.6, 30, 60, false, 0, 0)
+    emitter:Release()
+
+    local gm = GameManager.GetInstance()
+    local began = Time.time
+    local watch
+    watch = function()
+        if MoveSpriteEmitter.instance ~= nil and Time.time - began <= COIN_GIVE_UP_SECONDS then return end
+        gm:RemoveUpdateDelegate(watch)
+        GameObject.Destroy(crate)
+        GameObject.Destroy(counter)
+        for _, go in ipairs(made) do GameObject.Destroy(go) end
+        local launched = emitter.launchedCount - before.launched
+        local landed = emitter.landedCount - before.landed
+        local line
+        if group == 0 then
+            line = "the burst was refused"
+        else
+            line = string.format("%d launched, %d landed", launched, landed)
+        end
+        report("coins: %d from the crate to the counter: %s", COINS, line)
+        finish(string.format("coins %s; grid %s", line, gridLine))
+    end
+    gm:AddUpdateDelegate(watch)
+end
+
+-- The effects follow the map's own part of the act.
+local runMap = MapAct.Run
+function MapAct.Run(report, done)
+    runMap(report, function(summary)
+        MapAct.Effects(report, function(line) done(summary .. "; " .. line) end)
+    end)
+end
+
 return MapAct
