@@ -13,6 +13,32 @@ using engine::RecordInfo;
 using engine::TypeInfo;
 using engine::Vector3;
 
+namespace {
+
+// The look rotation with world up, as Quaternion::LookRotation gives it, built from the yaw and
+// pitch half-angle quaternions without trigonometry: a path asks for one per evaluated point.
+inline Quaternion LookAlong(Vector3 f) {
+    const float h2 = f.x * f.x + f.z * f.z;
+    const float f2 = h2 + f.y * f.y;
+    // Zero, or straight up or down (no yaw to take): the general form's answers.
+    if (f2 < 1e-10f || h2 < 1e-12f * f2) return Quaternion::LookRotation(f);
+    const float h = std::sqrt(h2), len = std::sqrt(f2);
+    // Yaw: +z turned to the horizontal direction (x, 0, z) is (0, x, 0, |h| + z) unnormalised;
+    // exactly backwards it is half a turn about up.
+    float yy = f.x, yw = h + f.z;
+    if (yw <= 1e-7f * h) {
+        yy = 1.0f;
+        yw = 0.0f;
+    }
+    // Pitch: +z turned to (0, y, |h|) is (-y, 0, 0, |f| + |h|) unnormalised.
+    const float px = -f.y, pw = len + h;
+    Quaternion q{yw * px, yy * pw, -yy * px, yw * pw};
+    const float inv = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+}
+
+}  // namespace
+
 const RecordInfo& Waypoint::StaticRecord() {
     static const RecordInfo& r = RecordInfo::Build<Waypoint>("Waypoint")
                                      .Field("position", &Waypoint::position)
@@ -77,73 +103,88 @@ float PathAsset::NormalizePos(float p) const {
 
 void PathAsset::BoundingIndices(float p, int& a, int& b, float& t) const {
     const int n = static_cast<int>(m_Waypoints.size());
+    // Normalised positions are at least 0, so truncation is floor (and no libm call per point).
     p = NormalizePos(p);
-    const float r = std::round(p);
-    if (std::fabs(p - r) < kIndexTolerance) {
-        a = b = static_cast<int>(r) >= n ? 0 : static_cast<int>(r);
+    const int r = static_cast<int>(p + 0.5f);
+    if (std::fabs(p - static_cast<float>(r)) < kIndexTolerance) {
+        a = b = r >= n ? 0 : r;
         t = 0.0f;
         return;
     }
-    a = static_cast<int>(std::floor(p));
+    a = static_cast<int>(p);
     if (a >= n) {
         a = 0;
         p -= static_cast<float>(MaxPos());
     }
-    b = static_cast<int>(std::ceil(p));
+    b = static_cast<float>(a) < p ? a + 1 : a;
     if (b >= n) b = 0;
     t = p - static_cast<float>(a);
 }
 
-Vector3 PathAsset::Pos(int a, int b, float t) const {
+PathAsset::Sample PathAsset::SampleAt(float p) const {
+    Sample out;
+    int a = 0, b = 0;
+    float t = 0.0f;
+    BoundingIndices(p, a, b, t);
+    out.a = a;
+    out.b = b;
+    out.t = t;
     const Waypoint& wa = m_Waypoints[static_cast<std::size_t>(a)];
+    if (a == b) {
+        out.position = wa.position;
+        out.tangent = wa.tangent;
+        return out;
+    }
     const Waypoint& wb = m_Waypoints[static_cast<std::size_t>(b)];
-    if (a == b) return wa.position;
     const Vector3 p0 = wa.position, p1 = wa.position + wa.tangent, p3 = wb.position, p2 = wb.position - wb.tangent;
     const float u = 1.0f - t;
-    return p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
+    out.position = p0 * (u * u * u) + p1 * (3.0f * u * u * t) + p2 * (3.0f * u * t * t) + p3 * (t * t * t);
+    // The derivative (-3P0 + 9P1 - 9P2 + 3P3)t^2 + (6P0 - 12P1 + 6P2)t + (-3P0 + 3P1), factored.
+    out.tangent = (p1 - p0) * (3.0f * u * u) + (p2 - p1) * (6.0f * u * t) + (p3 - p2) * (3.0f * t * t);
+    return out;
 }
 
 Vector3 PathAsset::GetPosition(float p) const {
     if (m_Waypoints.empty()) return Vector3::zero();
-    int a = 0, b = 0;
-    float t = 0.0f;
-    BoundingIndices(p, a, b, t);
-    return Pos(a, b, t);
+    return SampleAt(p).position;
 }
 
 Vector3 PathAsset::GetTangent(float p) const {
     if (m_Waypoints.empty()) return Vector3::zero();
-    int a = 0, b = 0;
-    float t = 0.0f;
-    BoundingIndices(p, a, b, t);
-    const Waypoint& wa = m_Waypoints[static_cast<std::size_t>(a)];
-    const Waypoint& wb = m_Waypoints[static_cast<std::size_t>(b)];
-    if (a == b) return wa.tangent;
-    const Vector3 p0 = wa.position, p1 = wa.position + wa.tangent, p3 = wb.position, p2 = wb.position - wb.tangent;
-    return (p0 * -3.0f + p1 * 9.0f - p2 * 9.0f + p3 * 3.0f) * (t * t) + (p0 * 6.0f - p1 * 12.0f + p2 * 6.0f) * t +
-           (p0 * -3.0f + p1 * 3.0f);
+    return SampleAt(p).tangent;
 }
 
-Quaternion PathAsset::GetOrientation(float p) const {
-    if (m_Waypoints.empty()) return Quaternion::identity();
+Quaternion PathAsset::OrientationOf(const Sample& s) const {
     switch (orient) {
-        case PathOrient::LookAtPath: return Quaternion::LookRotation(GetTangent(p).normalized());
-        case PathOrient::LookPosition: return Quaternion::LookRotation(lookAtPosition - GetPosition(p));
+        case PathOrient::LookAtPath: return LookAlong(s.tangent);
+        case PathOrient::LookPosition: return LookAlong(lookAtPosition - s.position);
         case PathOrient::LookTransform:
-            if (engine::Transform* target = _lookAtTransform.get())
-                return Quaternion::LookRotation(target->position() - GetPosition(p));
+            if (engine::Transform* target = _lookAtTransform.get()) return LookAlong(target->position() - s.position);
             break;
         case PathOrient::Free:
         case PathOrient::LookAtNextPoint: break;
     }
-    int a = 0, b = 0;
-    float t = 0.0f;
-    BoundingIndices(p, a, b, t);
-    const Quaternion qa = Quaternion::Euler(m_Waypoints[static_cast<std::size_t>(a)].eulerAngles);
-    if (a == b) return qa;
+    const Quaternion qa = Quaternion::Euler(m_Waypoints[static_cast<std::size_t>(s.a)].eulerAngles);
+    if (s.a == s.b) return qa;
     // Normalised and on the shorter arc: a raw blend of quaternions on opposite hemispheres
     // would swing the long way round and pass through a non-rotation.
-    return Quaternion::Lerp(qa, Quaternion::Euler(m_Waypoints[static_cast<std::size_t>(b)].eulerAngles), t);
+    return Quaternion::Lerp(qa, Quaternion::Euler(m_Waypoints[static_cast<std::size_t>(s.b)].eulerAngles), s.t);
+}
+
+Quaternion PathAsset::GetOrientation(float p) const {
+    if (m_Waypoints.empty()) return Quaternion::identity();
+    return OrientationOf(SampleAt(p));
+}
+
+void PathAsset::Evaluate(float p, Vector3& position, Quaternion& rotation) const {
+    if (m_Waypoints.empty()) {
+        position = Vector3::zero();
+        rotation = Quaternion::identity();
+        return;
+    }
+    const Sample s = SampleAt(p);
+    position = s.position;
+    rotation = OrientationOf(s);
 }
 
 float PathAsset::TimeToPos(float t) const {
@@ -292,6 +333,8 @@ void PathPlayable::ProcessFrame(engine::Playable& playable, const engine::FrameD
     const double d = asset->autoTime ? playable.GetDuration() : asset->pathTime;
     // No length to spread the path over: it sits at its end.
     const float t = d > 0.0 ? static_cast<float>(playable.GetTime() / d) : 1.0f;
-    const float p = asset->TimeToPos(t);
-    go->transform()->SetPositionAndRotation(asset->GetPosition(p), asset->GetOrientation(p));
+    Vector3 position;
+    Quaternion rotation;
+    asset->Evaluate(asset->TimeToPos(t), position, rotation);
+    go->transform()->SetPositionAndRotation(position, rotation);
 }

@@ -77,6 +77,8 @@ class PathAsset : public engine::PlayableAsset {
     engine::Vector3 GetPosition(float p) const;
     engine::Vector3 GetTangent(float p) const;
     engine::Quaternion GetOrientation(float p) const;
+    // Position and orientation at p in one pass (what playing does each frame).
+    void Evaluate(float p, engine::Vector3& position, engine::Quaternion& rotation) const;
     // Normalised clip time (0..1, wrapping above 1) to a path position.
     float TimeToPos(float t) const;
 
@@ -91,7 +93,14 @@ class PathAsset : public engine::PlayableAsset {
     engine::ClipCaps clipCaps() const override { return engine::ClipCaps::Looping; }
 
 private:
-    engine::Vector3 Pos(int a, int b, float t) const;
+    struct Sample {
+        int a = 0, b = 0;
+        float t = 0.0f;
+        engine::Vector3 position, tangent;
+    };
+    // Needs at least one waypoint.
+    Sample SampleAt(float p) const;
+    engine::Quaternion OrientationOf(const Sample& s) const;
 };
 
 class PathPlayable : public engine::PlayableBehaviour {

@@ -242,6 +242,20 @@ TEST(PathAsset, OrientationByModeTable) {
     EXPECT_EQ(path.GetOrientation(1.0f), Quaternion::identity());
 }
 
+TEST(PathAsset, LookingOrientationsMatchTheGeneralLookRotationInEveryDirection) {
+    const Vector3 directions[] = {{0, 0, 1},   {0, 0, -1},  {1, 0, 0},       {-1, 0, 0},  {0, 1, 0},      {0, -1, 0},
+                                  {3, 4, -5},  {-2, -7, 1}, {1e-4f, 1, 0},   {0, 5, -1e-3f}, {-1e-3f, 0, -1}, {0.2f, -0.1f, -30}};
+    for (const Vector3& d : directions) {
+        PathAsset path;
+        path.m_Waypoints = {Wp({1, 2, 3}), Wp({4, 5, 6})};
+        path.orient = PathOrient::LookPosition;
+        path.lookAtPosition = Vector3{1, 2, 3} + d;
+        const Quaternion q = path.GetOrientation(0.0f), expected = Quaternion::LookRotation(d);
+        EXPECT_GT(std::fabs(Quaternion::Dot(q, expected)), 0.99999f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(Quaternion::Dot(q, q), 1.0f, 1e-5f);
+    }
+}
+
 TEST(PathAsset, ResetOrientRewritesTheWaypointsAndHonoursTheLocks) {
     PathAsset path;
     path.m_Waypoints = {Wp({0, 0, 0}), Wp({0, 10, 10}), Wp({10, 10, 10})};
