@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "timeline/CutsceneClips.h"
+#include "timeline/CutsceneStoreClips.h"
 #include "timeline/PathAsset.h"
 #include "timeline/SkillClip.h"
 
@@ -81,4 +82,5 @@ void RegisterCutsceneTrackTypes() {
     TimeScaleAsset::StaticType();
     TemplateAsset::StaticType();
     SkillAsset::StaticType();
+    RegisterCutsceneStoreTypes();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The cutscene tracks. Each takes only its own clips (the move track takes path and move
+// The cutscene tracks (those of the store's clips and the binder track: CutsceneStoreClips.h).
+// Each takes only its own clips (the move track takes path and move
 // clips, the misc track time-scale clips); several hand their bound object to every clip on
 // the track when the graph is built.
 #include "engine/timeline/StandardTracks.h"
