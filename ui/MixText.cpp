@@ -15,7 +15,7 @@ using namespace engine;
 
 const TypeInfo& SpriteGraphic::StaticType() {
     static const TypeInfo& type =
-        TypeInfo::Build<SpriteGraphic, Graphic>("UIExpand.SpriteGraphic")
+        TypeInfo::Build<SpriteGraphic, MaskableGraphic>("UIExpand.SpriteGraphic")
             .Field("tex", &SpriteGraphic::tex)
             .AssetType("Texture2D")
             .Field("spSize", &SpriteGraphic::spSize)

@@ -13,8 +13,8 @@
 
 namespace UIExpand {
 
-class SpriteGraphic : public engine::Graphic {
-    ENGINE_OBJECT(SpriteGraphic, engine::Graphic)
+class SpriteGraphic : public engine::MaskableGraphic {
+    ENGINE_OBJECT(SpriteGraphic, engine::MaskableGraphic)
 
     engine::AssetRef tex;
     engine::Vector2 spSize{32, 32};

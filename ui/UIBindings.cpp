@@ -18,6 +18,7 @@
 #include "ui/TableView.h"
 #include "ui/ToggleEx.h"
 #include "ui/UIModule.h"
+#include "ui/SmallComponentBindings.h"
 #include "ui/UIWidgetBindings.h"
 #include "ui/UnfixedTableView.h"
 
@@ -70,15 +71,6 @@ int CheckedFunction(lua_State* L) {
     return 1;
 }
 
-void AddCallbackTypes(lua_State* L, const char* owner, std::initializer_list<const char*> names) {
-    script::PushNamespace(L, owner);
-    for (const char* name : names) {
-        lua_pushstring(L, name);
-        lua_pushcfunction(L, &CheckedFunction);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
-}
 
 #define CELL_CALL_PROPERTY(name)                                                              \
     Property(                                                                                 \
@@ -301,6 +293,16 @@ void BindListeners(lua_State* L) {
 
 }  // namespace
 
+void AddCallbackTypes(lua_State* L, const char* owner, std::initializer_list<const char*> names) {
+    script::PushNamespace(L, owner);
+    for (const char* name : names) {
+        lua_pushstring(L, name);
+        lua_pushcfunction(L, &CheckedFunction);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
 void BindUIExpand(lua_State* L) {
     RegisterUIExpandTypes();
     BindTableView(L);
@@ -311,4 +313,5 @@ void BindUIExpand(lua_State* L) {
     BindListeners(L);
     BindRichText(L);
     BindUIWidgets(L);
+    BindSmallComponents(L);
 }

@@ -3,6 +3,7 @@
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonEx.h"
 #include "ui/MixText.h"
+#include "ui/UIMask.h"
 #include "ui/TableView.h"
 #include "ui/InputFieldEx.h"
 #include "ui/ToggleEx.h"
@@ -18,6 +19,7 @@ void RegisterUIExpandTypes() {
     ButtonEx::StaticType();
     UIExpand::SpriteGraphic::StaticType();
     UIExpand::MixText::StaticType();
+    UIExpand::UIMask::StaticType();
     DragButtonEx::StaticType();
     ToggleEx::StaticType();
     InputFieldEx::StaticType();

@@ -26,7 +26,7 @@ const TypeInfo& Material::StaticType() {
 }
 
 Material::Material(const Material& other)
-    : Object(), shader_(other.shader_), properties_(other.properties_), colorArrays_(other.colorArrays_) {
+    : Object(), shader_(other.shader_), properties_(other.properties_), vectorArrays_(other.vectorArrays_) {
     SetName(other.name());
 }
 
@@ -57,9 +57,25 @@ void Material::SetMainTextureOffset(Vector2 offset) {
     SetVector("_MainTex_ST", {scale.x, scale.y, offset.x, offset.y});
 }
 
+void Material::SetColorArray(const std::string& name, const std::vector<Color>& colors) {
+    std::vector<Vector4>& slots = vectorArrays_[name];
+    slots.clear();
+    slots.reserve(colors.size());
+    for (const Color& c : colors) slots.push_back({c.r, c.g, c.b, c.a});
+}
+
+std::vector<Vector4> Material::GetVectorArray(const std::string& name) const {
+    auto it = vectorArrays_.find(name);
+    return it == vectorArrays_.end() ? std::vector<Vector4>{} : it->second;
+}
+
 std::vector<Color> Material::GetColorArray(const std::string& name) const {
-    auto it = colorArrays_.find(name);
-    return it == colorArrays_.end() ? std::vector<Color>{} : it->second;
+    std::vector<Color> out;
+    auto it = vectorArrays_.find(name);
+    if (it == vectorArrays_.end()) return out;
+    out.reserve(it->second.size());
+    for (const Vector4& v : it->second) out.push_back({v.x, v.y, v.z, v.w});
+    return out;
 }
 
 float Material::GetFloat(const std::string& name) const {

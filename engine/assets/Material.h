@@ -59,8 +59,12 @@ class Material : public Object {
     Vector2 mainTextureOffset() const;
     void SetMainTextureOffset(Vector2 offset);
 
-    void SetColorArray(const std::string& name, std::vector<Color> colors) { colorArrays_[name] = std::move(colors); }
+    // Arrays of four floats a slot. Colour and vector arrays share their names, as shaders see
+    // both as float4 arrays: a colour array reads back as vectors (r, g, b, a) and the other way.
+    void SetVectorArray(const std::string& name, std::vector<Vector4> values) { vectorArrays_[name] = std::move(values); }
+    void SetColorArray(const std::string& name, const std::vector<Color>& colors);
     // Empty when never set.
+    std::vector<Vector4> GetVectorArray(const std::string& name) const;
     std::vector<Color> GetColorArray(const std::string& name) const;
 
     // Reads {"shader": "...", "properties": {"_Color": {"color": [r,g,b,a]}, "_MainTex":
@@ -70,7 +74,7 @@ class Material : public Object {
 private:
     std::string shader_;
     std::map<std::string, Property> properties_;
-    std::map<std::string, std::vector<Color>> colorArrays_;
+    std::map<std::string, std::vector<Vector4>> vectorArrays_;
 };
 
 } // namespace engine

@@ -23,9 +23,11 @@
 #include "engine/render/WorldPaint.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasOrder.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -256,8 +258,10 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
     if (!QuadOf(*rt, q)) return;
     // A mask's own graphic shows only when it is asked to.
     if (const auto* mask = graphic.GetComponent<Mask>(); mask && mask->MaskEnabled() && !mask->showMaskGraphic()) return;
+    const CanvasRenderer* renderer = graphic.GetComponent<CanvasRenderer>();
+    if (renderer && renderer->cull()) return;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    const bool clipped = MaskClip(graphic, x0, y0, x1, y1);
+    const bool clipped = ClippedByMasks(graphic) && MaskClip(graphic, x0, y0, x1, y1);
     if (clipped) image.SetClip(x0, y0, x1, y1);
     struct Unclip {
         RenderImage& image;
@@ -269,7 +273,9 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
     const Rect r = rt->rect();
     if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
     const LocalToScreen toScreen = [&](Vector3 p) { return q.At((p.x - r.x) / r.width, (p.y - r.y) / r.height); };
-    if (const auto* text = dynamic_cast<const Text*>(&graphic))
+    if (const UIMesh* set = renderer ? renderer->ShownMesh(graphic) : nullptr)
+        PaintMesh(image, *set, graphic.mainTexture(), toScreen);
+    else if (const auto* text = dynamic_cast<const Text*>(&graphic))
         PaintTextMesh(image, *text, toScreen);
     else if (const auto* img = dynamic_cast<const Image*>(&graphic))
         PaintImage(image, *img, q);

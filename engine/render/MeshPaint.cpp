@@ -58,8 +58,11 @@ void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& to
 }
 
 void PaintGraphicMesh(RenderImage& image, const Graphic& graphic, const LocalToScreen& toScreen) {
-    const UIMesh& mesh = graphic.mesh();
-    const auto* tex = dynamic_cast<const Texture2D*>(graphic.mainTexture());
+    PaintMesh(image, graphic.mesh(), graphic.mainTexture(), toScreen);
+}
+
+void PaintMesh(RenderImage& image, const UIMesh& mesh, const Object* mainTexture, const LocalToScreen& toScreen) {
+    const auto* tex = dynamic_cast<const Texture2D*>(mainTexture);
     const std::size_t n = mesh.vertices.size();
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const int ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];

@@ -9,6 +9,8 @@
 namespace engine {
 
 class Graphic;
+class Object;
+struct UIMesh;
 class RenderImage;
 class Text;
 
@@ -19,5 +21,7 @@ using LocalToScreen = std::function<Vector2(Vector3)>;
 // copies repeat the text); quads with all-zero uv and quad placeholders show nothing.
 void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& toScreen);
 void PaintGraphicMesh(RenderImage& image, const Graphic& graphic, const LocalToScreen& toScreen);
+// Triangles in vertex colour times the texture at uv0 (null: white).
+void PaintMesh(RenderImage& image, const UIMesh& mesh, const Object* mainTexture, const LocalToScreen& toScreen);
 
 }  // namespace engine

@@ -27,8 +27,16 @@ class Graphic : public Behaviour {
 
     // Counts changes that need the graphic rebuilt (the canvas layer reads it).
     unsigned dirtyVersion() const noexcept { return dirtyVersion_; }
-    void SetAllDirty() { ++dirtyVersion_; }
-    void SetVerticesDirty() { ++dirtyVersion_; }
+    void SetAllDirty() {
+        ++dirtyVersion_;
+        ++verticesVersion_;
+    }
+    void SetVerticesDirty() {
+        ++dirtyVersion_;
+        ++verticesVersion_;
+    }
+    // Counts only the changes that make the graphic fill its mesh again.
+    unsigned verticesVersion() const noexcept { return verticesVersion_; }
     void SetMaterialDirty() { ++dirtyVersion_; }
 
     // Fills the graphic's mesh (by default its rectangle in its colour); mesh effects on the
@@ -56,6 +64,7 @@ private:
     Color color_ = Color::white();
     bool raycastTarget_ = true;
     unsigned dirtyVersion_ = 0;
+    unsigned verticesVersion_ = 0;
 };
 
 }  // namespace engine

@@ -32,7 +32,7 @@ bool SpriteMetrics(const Object* sprite, Rect& rect, float& pixelsPerUnit) {
 }  // namespace
 
 const TypeInfo& Image::StaticType() {
-    static const TypeInfo& type = TypeInfo::Build<Image, Graphic>("Image")
+    static const TypeInfo& type = TypeInfo::Build<Image, MaskableGraphic>("Image")
                                       .Property("sprite", &Image::sprite, &Image::SetSprite)
                                       .AssetType("Sprite")
                                       // "type" names the component in scene-object files,

@@ -3,12 +3,12 @@
 // dials).
 #include "engine/core/Value.h"
 #include "engine/log/EnumTable.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
-class Image : public Graphic {
-    ENGINE_OBJECT(Image, Graphic)
+class Image : public MaskableGraphic {
+    ENGINE_OBJECT(Image, MaskableGraphic)
 
 #define ENGINE_IMAGE_TYPE_VALUES(x) x(Simple, = 0) x(Sliced, = 1) x(Tiled, = 2) x(Filled, = 3)
     ENGINE_ENUM_DECLARE(Type, ENGINE_IMAGE_TYPE_VALUES);

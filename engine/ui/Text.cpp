@@ -26,7 +26,7 @@ void Changed(Text& t) {
 
 const TypeInfo& Text::StaticType() {
     static const TypeInfo& type =
-        TypeInfo::Build<Text, Graphic>("Text")
+        TypeInfo::Build<Text, MaskableGraphic>("Text")
             .Property("text", &Text::text, &Text::SetText)
             .Property("font", &Text::font, &Text::SetFont)
             .AssetType("Font")

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "engine/core/Value.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/TextEnums.h"
 #include "engine/ui/TextGenerator.h"
 
 namespace engine {
 
-class Text : public Graphic {
-    ENGINE_OBJECT(Text, Graphic)
+class Text : public MaskableGraphic {
+    ENGINE_OBJECT(Text, MaskableGraphic)
 
     const std::string& text() const noexcept { return text_; }
     void SetText(std::string text);

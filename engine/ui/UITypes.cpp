@@ -3,12 +3,14 @@
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Effects.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -28,6 +30,8 @@ void RegisterUITypes() {
     RectTransform::StaticType();
     Canvas::StaticType();
     Graphic::StaticType();
+    MaskableGraphic::StaticType();
+    CanvasRenderer::StaticType();
     Image::StaticType();
     Font::StaticType();
     Text::StaticType();

@@ -11,10 +11,12 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "script/engine/EngineBinders.h"
 #include "tests/script/ScriptTest.h"
 
 using engine::LogLevel;
@@ -347,4 +349,41 @@ TEST_F(UIBindings, InputFieldsAndTheEventSystemFromScript) {
     lua.DoString("edit = field.onEndEdit Object.DestroyImmediate(field.gameObject) Object.DestroyImmediate(esGo)");
     EXPECT_NE(ErrorOf(lua, "edit:Invoke('y')").find("the InputField has been destroyed"), std::string::npos);
     EXPECT_TRUE(Bool("EventSystem.current == nil"));
+}
+
+// A script hands a graphic a mesh through its canvas renderer and turns masking off; material
+// vector arrays and colour arrays share their names.
+TEST_F(UIBindings, CanvasRendererMeshMaskableAndVectorArrays) {
+    script::BindRender(lua.L());
+    lua.DoString(R"(
+        img = UIObject("Img", panel):AddComponent(Image)
+        mesh = Mesh.New()
+        mesh.vertices = {Vector3.New(0, 0, 0), Vector3.New(4, 0, 0), Vector3.New(0, 4, 0)}
+        mesh.colors = {Color.New(1, 0, 0, 1), Color.New(0, 1, 0, 1), Color.New(0, 0, 1, 1)}
+        mesh.triangles = {0, 1, 2}
+        img.canvasRenderer:SetMesh(mesh)
+        img.maskable = false
+        mat = Material.New(Shader.Find("UI/Default"))
+        mat:SetVectorArray("_Points", {Vector4.New(1, 2, 3, 4), Vector4.New(5, 6, 7, 8)})
+        mat:SetColorArray(Shader.PropertyToID("_Colors"), {Color.New(1, 0, 0, 1)})
+    )");
+    auto* img = Object<engine::Image>("img");
+    ASSERT_NE(img, nullptr);
+    auto* renderer = img->GetComponent<engine::CanvasRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    const engine::UIMesh* shown = renderer->ShownMesh(*img);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->vertices.size(), 3u);
+    EXPECT_EQ(shown->vertices[1].position.x, 4.0f);
+    EXPECT_EQ(shown->vertices[1].color.g, 255);
+    EXPECT_EQ(shown->indices, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(img->maskable());
+    EXPECT_TRUE(Bool("img.canvasRenderer == img.canvasRenderer"));
+    EXPECT_EQ(Num("#mat:GetVectorArray('_Points')"), 2);
+    EXPECT_EQ(Num("mat:GetVectorArray(Shader.PropertyToID('_Points'))[2].w"), 8);
+    EXPECT_EQ(Num("mat:GetVectorArray('_Colors')[1].x"), 1);
+    EXPECT_EQ(Num("mat:GetColorArray('_Points')[1].g"), 2);
+    EXPECT_EQ(Num("#mat:GetVectorArray('_None')"), 0);
+    lua.DoString("img.canvasRenderer:SetMesh(nil)");
+    EXPECT_EQ(renderer->ShownMesh(*img), nullptr);
 }

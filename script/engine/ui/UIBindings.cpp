@@ -12,10 +12,13 @@
 #include "engine/core/Ref.h"
 #include "engine/log/Debug.h"
 #include "engine/ui/Button.h"
+#include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/PointerEvents.h"
@@ -105,6 +108,23 @@ void SetHandleEquality(lua_State* L) {
     lua_pop(L, 1);
 }
 
+// A mesh as a canvas graphic shows it: a missing colour list is white, missing uvs zero.
+engine::UIMesh CanvasMeshOf(const engine::Mesh& mesh) {
+    engine::UIMesh out;
+    const auto& pos = mesh.vertices();
+    const auto& colors = mesh.colors();
+    const auto& uv = mesh.uv();
+    out.vertices.resize(pos.size());
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        engine::UIVertex& v = out.vertices[i];
+        v.position = pos[i];
+        if (i < colors.size()) v.color = colors[i];
+        if (i < uv.size()) v.uv0 = uv[i];
+    }
+    out.indices = mesh.triangles();
+    return out;
+}
+
 // rt:GetWorldCorners() gives a new array of four Vector3 (bottom-left, top-left, top-right,
 // bottom-right); rt:GetWorldCorners(t) fills t[1..4] and gives t back, for a script that
 // reuses one table.
@@ -190,7 +210,28 @@ void BindClasses(lua_State* L) {
     Class<Graphic>(L, "Graphic")
         .Property("rectTransform", &Graphic::rectTransform)
         .Property("canvas", &Graphic::canvas)
-        .Method("SetAllDirty", &Graphic::SetAllDirty);
+        .Property("canvasRenderer", [](const Graphic& g) { return engine::CanvasRenderer::Of(g); })
+        .Method("SetAllDirty", &Graphic::SetAllDirty)
+        .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
+        .Method("SetMaterialDirty", &Graphic::SetMaterialDirty);
+    // maskable is described.
+    Class<engine::MaskableGraphic>(L, "MaskableGraphic")
+        .Method("RecalculateClipping", &engine::MaskableGraphic::RecalculateClipping)
+        .Method("RecalculateMasking", &engine::MaskableGraphic::RecalculateMasking);
+    // cull is described.
+    Class<engine::CanvasRenderer>(L, "CanvasRenderer")
+        .Method("SetMesh",
+                [](engine::CanvasRenderer& r, const engine::Mesh* mesh) {
+                    if (mesh)
+                        r.SetMesh(CanvasMeshOf(*mesh));
+                    else
+                        r.Clear();
+                })
+        .Method("Clear", &engine::CanvasRenderer::Clear)
+        .Method("GetColor", &engine::CanvasRenderer::GetColor)
+        .Method("SetColor", &engine::CanvasRenderer::SetColor)
+        .Method("GetAlpha", &engine::CanvasRenderer::GetAlpha)
+        .Method("SetAlpha", &engine::CanvasRenderer::SetAlpha);
     Class<engine::Image>(L, "Image")
         .Property("pixelsPerUnit", &engine::Image::pixelsPerUnit)
         .Method("SetNativeSize", &engine::Image::SetNativeSize);

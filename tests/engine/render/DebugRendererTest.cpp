@@ -28,6 +28,7 @@
 #include "engine/render/RenderImage.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Effects.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Image.h"
@@ -285,6 +286,66 @@ TEST_F(DebugRendererTest, MasksClipTheirDescendants) {
         {30, 12, bg},   {25, 31, bg},   {45, 35, red},    // outside both; an unmasked image
     };
     for (const Case& c : cases) EXPECT_EQ(At(img, c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+// A graphic set not to be maskable paints over its mask's edge; the others stay clipped.
+TEST_F(DebugRendererTest, UnmaskableGraphicsPaintPastTheirMasks) {
+    Canvas* canvas = MakeCanvas();
+    Image* view = Place<Image>(canvas->transform(), 10, 10, 20, 20, "View");
+    view->SetColor(Color::blue());
+    view->gameObject()->AddComponent<RectMask2D>();
+    Place<Image>(view->transform(), -5, 2, 40, 4, "Clipped")->SetColor(Color::red());  // [5, 45) x [12, 16)
+    Image* ghost = Place<Image>(view->transform(), -5, 10, 40, 4, "Ghost");            // [5, 45) x [20, 24)
+    ghost->SetColor(Color::green());
+    ghost->SetMaskable(false);
+
+    DecodedImage img = Snapshot();
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, bg = Of(kBackground);
+    EXPECT_EQ(At(img, 12, 13), red);
+    EXPECT_EQ(At(img, 7, 13), bg);
+    EXPECT_EQ(At(img, 40, 13), bg);
+    EXPECT_EQ(At(img, 7, 21), green);
+    EXPECT_EQ(At(img, 40, 21), green);
+}
+
+// A mesh set on the canvas renderer shows in place of the graphic's own until the graphic
+// changes; a culled renderer shows nothing.
+TEST_F(DebugRendererTest, CanvasRendererMeshShowsUntilTheGraphicChanges) {
+    Canvas* canvas = MakeCanvas();
+    Image* image = Place<Image>(canvas->transform(), 10, 10, 20, 20);
+    image->SetColor(Color::blue());
+    CanvasRenderer* renderer = CanvasRenderer::Of(*image);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(CanvasRenderer::Of(*image), renderer);  // one per object
+    // A red triangle over the lower-left half (local space: the pivot is the lower-left corner).
+    UIMesh mesh;
+    for (Vector3 p : {Vector3{0, 0, 0}, Vector3{20, 0, 0}, Vector3{0, 20, 0}}) {
+        UIVertex v;
+        v.position = p;
+        v.color = Color32{255, 0, 0, 255};
+        mesh.vertices.push_back(v);
+    }
+    mesh.indices = {0, 1, 2};
+    renderer->SetMesh(mesh);
+
+    const Rgba red{255, 0, 0, 255}, bg = Of(kBackground);
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 12, 12), red);
+    EXPECT_EQ(At(img, 27, 27), bg);  // outside the set mesh: the image's own quad is not drawn
+
+    renderer->SetCull(true);
+    img = Snapshot();
+    EXPECT_EQ(At(img, 12, 12), bg);
+    renderer->SetCull(false);
+
+    image->SetColor(Color::green());  // the graphic fills its mesh again
+    img = Snapshot();
+    EXPECT_EQ(At(img, 12, 12), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(img, 27, 27), (Rgba{0, 255, 0, 255}));
+    renderer->SetMesh(mesh);
+    renderer->Clear();
+    img = Snapshot();
+    EXPECT_EQ(At(img, 27, 27), (Rgba{0, 255, 0, 255}));
 }
 
 TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {
