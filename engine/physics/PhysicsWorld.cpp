@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -192,6 +193,44 @@ struct AllSweep : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+// What a trigger's box meets: every other object whose box overlaps it, as the filter allows.
+struct BoxCandidates : btBroadphaseAabbCallback {
+    QueryFilter filter;
+    const btCollisionObject* self;
+    std::vector<btCollisionObject*> found;
+    BoxCandidates(QueryFilter f, const btCollisionObject* s) : filter(f), self(s) {}
+    bool process(const btBroadphaseProxy* p) override {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (o != self && filter.Accepts(p)) found.push_back(o);
+        return true;
+    }
+};
+
+// Sphere against sphere or box without the general convex solver, on the shapes Bullet holds
+// (margins included): the common trigger pairs. Nullopt for other shape pairs. Touching counts,
+// as a contact at distance 0 does.
+std::optional<bool> SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
+    const btCollisionShape* sa = a->getCollisionShape();
+    const btCollisionShape* sb = b->getCollisionShape();
+    if (sa->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
+        if (sb->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return std::nullopt;
+        std::swap(a, b);
+        std::swap(sa, sb);
+    }
+    const btScalar r = static_cast<const btSphereShape*>(sa)->getRadius();
+    const btVector3 centre = a->getWorldTransform().getOrigin();
+    if (sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar reach = r + static_cast<const btSphereShape*>(sb)->getRadius();
+        return (centre - b->getWorldTransform().getOrigin()).length2() <= reach * reach;
+    }
+    if (sb->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+    const btVector3 h = static_cast<const btBoxShape*>(sb)->getHalfExtentsWithMargin();
+    const btVector3 local = b->getWorldTransform().invXform(centre);
+    btVector3 nearest = local;
+    for (int i = 0; i < 3; ++i) nearest[i] = std::clamp(local[i], -h[i], h[i]);
+    return (local - nearest).length2() <= r * r;
+}
+
 bool RefuseNaN(bool ok, const char* query) {
     if (!ok) Debug::LogWarning(std::string("Physics.") + query + ": an argument is NaN; nothing is hit");
     return !ok;
@@ -369,12 +408,26 @@ void PhysicsWorld::Integrate(float dt) {
 void PhysicsWorld::Triggers() {
     Sync();
     std::map<std::pair<int, int>, Pair> now;
+    std::vector<Entry*> found;
     for (auto& e : entries_) {
         if (!e->trigger) continue;
-        QueryFilter f{-1, true, e->is2D};
-        Overlaps cb(f, e->object.get());
-        impl_->world.contactTest(e->object.get(), cb);
-        for (Entry* o : cb.found) {
+        const btCollisionObject* self = e->object.get();
+        BoxCandidates candidates(QueryFilter{-1, true, e->is2D}, self);
+        btVector3 lo, hi;
+        self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+        impl_->broadphase.aabbTest(lo, hi, candidates);
+        found.clear();
+        for (btCollisionObject* other : candidates.found) {
+            if (std::optional<bool> simple = SimpleOverlap(self, other)) {
+                if (*simple) found.push_back(EntryOf(other));
+                continue;
+            }
+            Overlaps cb(QueryFilter{-1, true, e->is2D}, self);
+            impl_->world.contactPairTest(e->object.get(), other, cb);
+            if (!cb.found.empty()) found.push_back(EntryOf(other));
+        }
+        for (Entry* o : found) {
+            if (!o) continue;
             if (!e->body && !o->body) continue;   // a pair needs a rigid body on one side
             if (e->body && e->body == o->body) continue;  // parts of one body
             int a = e->collider->GetInstanceID(), b = o->collider->GetInstanceID();

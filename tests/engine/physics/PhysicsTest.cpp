@@ -2,6 +2,7 @@
 // on small scenes and on seeded random ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -347,6 +348,121 @@ TEST_F(PhysicsTest, TriggersEnterStayExitNeedABodyAndExitWhenTheOtherGoes) {
     step();
     EXPECT_EQ(zoneLog->events.back(), "Exit:nil");
     EXPECT_EQ(zoneLog->events.size(), 8u);
+}
+
+// Trigger zones (boxes turned about y, spheres) against moving units with a sphere or an upright
+// box: after each step every zone's Enter messages name exactly the units the geometry puts
+// inside. Sphere pairs take the short test; box against box goes through the general solver.
+TEST_F(PhysicsTest, TriggerPairsFollowTheGeometryOfTurnedBoxesSpheresAndBoxPairs) {
+    RegisterTriggerLog();
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-8, 8), size(0.4f, 3.0f), turn(0, 180), rad(0.2f, 1.5f);
+    struct Zone {
+        Vector3 c, half;  // half is (r, r, r) for a sphere
+        float yaw;
+        bool sphere;
+        TriggerLog* log;
+    };
+    std::vector<Zone> zones;
+    for (int i = 0; i < 12; ++i) {
+        const bool sphere = i % 3 == 2;
+        Zone z{{pos(rng), pos(rng) * 0.2f, pos(rng)}, {}, sphere ? 0.0f : turn(rng), sphere, nullptr};
+        Collider* c = nullptr;
+        if (sphere) {
+            const float r = rad(rng) * 2;
+            z.half = {r, r, r};
+            c = Sphere("zone" + std::to_string(i), z.c, r);
+        } else {
+            const Vector3 full{size(rng), size(rng), size(rng)};
+            z.half = full * 0.5f;
+            auto* b = Box("zone" + std::to_string(i), z.c, full);
+            b->transform()->SetRotation(Quaternion::Euler(0, z.yaw, 0));
+            c = b;
+        }
+        c->SetIsTrigger(true);
+        z.log = c->gameObject()->AddComponent<TriggerLog>();
+        zones.push_back(z);
+    }
+    struct Unit {
+        Transform* t;
+        Vector3 half;
+        bool sphere;
+    };
+    std::vector<Unit> units;
+    for (int i = 0; i < 80; ++i) {
+        Ref<GameObject> go = GameObject::Create("u" + std::to_string(i));
+        go->AddComponent<Rigidbody>()->isKinematic = true;
+        const bool sphere = i % 4 != 0;
+        Unit u{go->transform(), {}, sphere};
+        if (sphere) {
+            const float r = rad(rng);
+            u.half = {r, r, r};
+            go->AddComponent<SphereCollider>()->SetRadius(r);
+        } else {
+            const Vector3 full{size(rng), size(rng), size(rng)};
+            u.half = full * 0.5f;
+            go->AddComponent<BoxCollider>()->SetSize(full);
+        }
+        units.push_back(u);
+    }
+    // Signed gap between a zone and a unit at p (< 0: overlapping).
+    auto gap = [](const Zone& z, const Unit& u, Vector3 p) {
+        const Vector3 local = Quaternion::Inverse(Quaternion::Euler(0, z.yaw, 0)) * (p - z.c);
+        if (u.sphere || z.sphere) {
+            // The sphere's centre against the other shape, in the other shape's axes.
+            const bool zoneIsSphere = z.sphere;
+            const Vector3 h = zoneIsSphere ? u.half : z.half;
+            const Vector3 d = zoneIsSphere ? (z.c - p) : local;
+            const float r = zoneIsSphere ? z.half.x : u.half.x;
+            if (z.sphere && u.sphere) return (p - z.c).magnitude() - (z.half.x + u.half.x);
+            const Vector3 out{std::max(std::fabs(d.x) - h.x, 0.0f), std::max(std::fabs(d.y) - h.y, 0.0f),
+                              std::max(std::fabs(d.z) - h.z, 0.0f)};
+            if (out.sqrMagnitude() == 0) return -1.0f;
+            return out.magnitude() - r;
+        }
+        // Two boxes upright: the y spans, then the separating axes in the ground plane.
+        float worst = std::fabs(p.y - z.c.y) - (z.half.y + u.half.y);
+        const float a = z.yaw * 3.14159265f / 180.0f;
+        const Vector3 zoneAxes[2] = {{std::cos(a), 0, -std::sin(a)}, {std::sin(a), 0, std::cos(a)}};
+        const Vector3 unitAxes[2] = {{1, 0, 0}, {0, 0, 1}};
+        const Vector3 d = p - z.c;
+        for (const Vector3& axis : {zoneAxes[0], zoneAxes[1], unitAxes[0], unitAxes[1]}) {
+            const float rz = z.half.x * std::fabs(Vector3::Dot(zoneAxes[0], axis)) +
+                             z.half.z * std::fabs(Vector3::Dot(zoneAxes[1], axis));
+            const float ru = u.half.x * std::fabs(axis.x) + u.half.z * std::fabs(axis.z);
+            worst = std::max(worst, std::fabs(Vector3::Dot(d, axis)) - (rz + ru));
+        }
+        return worst;
+    };
+    int inside = 0;
+    for (int step = 0; step < 6; ++step) {
+        std::vector<std::vector<std::string>> expect(zones.size());
+        for (Unit& u : units) {
+            // Away from every border by more than the solver's tolerance.
+            Vector3 p;
+            bool clear = false;
+            while (!clear) {
+                p = {pos(rng), pos(rng) * 0.2f, pos(rng)};
+                clear = true;
+                for (const Zone& z : zones) clear = clear && std::fabs(gap(z, u, p)) > 0.02f;
+            }
+            u.t->SetPosition(p);
+            for (std::size_t i = 0; i < zones.size(); ++i)
+                if (gap(zones[i], u, p) < 0) expect[i].push_back(u.t->gameObject()->name());
+        }
+        for (Zone& z : zones) z.log->events.clear();
+        Physics::Simulate(0.02f);
+        for (std::size_t i = 0; i < zones.size(); ++i) {
+            std::vector<std::string> got;
+            for (const std::string& e : zones[i].log->events)
+                if (e.rfind("Enter:", 0) == 0 || e.rfind("Stay:", 0) == 0) got.push_back(e.substr(e.find(':') + 1));
+            std::sort(got.begin(), got.end());
+            std::sort(expect[i].begin(), expect[i].end());
+            EXPECT_EQ(got, expect[i]) << "zone " << i << " step " << step;
+            inside += static_cast<int>(expect[i].size());
+        }
+    }
+    EXPECT_GT(inside, 40);
 }
 
 TEST_F(PhysicsTest, VelocityChangeThenFallFollowsTheStepFormulaAndConstraintsHold) {
