@@ -8,6 +8,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Rect.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -53,6 +54,7 @@ void Image::SetSprite(AssetRef sprite) {
     if (sprite == sprite_) return;
     sprite_ = std::move(sprite);
     SetAllDirty();
+    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void Image::SetType(Type t) {
@@ -62,6 +64,7 @@ void Image::SetType(Type t) {
     }
     type_ = t;
     SetAllDirty();
+    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void Image::SetFillMethod(FillMethod m) {
@@ -107,18 +110,25 @@ float Image::pixelsPerUnit() const {
     return spritePixels / reference;
 }
 
+Vector2 Image::nativeSize() const {
+    Rect rect{};
+    float spritePixels = 0.0f;
+    const float ppu = pixelsPerUnit();
+    if (!SpriteMetrics(sprite_.object.get(), rect, spritePixels) || !(ppu > 0.0f)) return {};
+    return {rect.width / ppu, rect.height / ppu};
+}
+
 void Image::SetNativeSize() {
     Rect rect{};
     float spritePixels = 0.0f;
     RectTransform* rt = rectTransform();
     if (!rt || !SpriteMetrics(sprite_.object.get(), rect, spritePixels)) return;
-    const float ppu = pixelsPerUnit();
-    if (!(ppu > 0.0f)) {
+    if (!(pixelsPerUnit() > 0.0f)) {
         Debug::LogWarning("Image.SetNativeSize: the sprite's pixelsPerUnit must be above 0");
         return;
     }
     rt->SetAnchorMax(rt->anchorMin());
-    rt->SetSizeDelta({rect.width / ppu, rect.height / ppu});
+    rt->SetSizeDelta(nativeSize());
     SetAllDirty();
 }
 

@@ -3,6 +3,7 @@
 // dials).
 #include "engine/core/Value.h"
 #include "engine/log/EnumTable.h"
+#include "engine/math/Vector2.h"
 #include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
@@ -41,6 +42,9 @@ class Image : public MaskableGraphic {
     // Sizes the rectangle to the sprite's own size (its pixels over pixelsPerUnit), with
     // anchorMax drawn onto anchorMin. Nothing happens without a sprite or a RectTransform.
     void SetNativeSize();
+    // The sprite's own size in canvas units (its pixels over pixelsPerUnit); zero without a
+    // sprite. What layout groups and fitters take as a simple or filled image's preferred size.
+    Vector2 nativeSize() const;
 
 private:
     AssetRef sprite_;

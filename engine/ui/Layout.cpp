@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/time/FrameSchedule.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -39,6 +40,24 @@ private:
     const Text& text_;
 };
 
+// A simple or filled image asks for its sprite's own size; sliced and tiled ones (whose
+// sprites carry no borders here) ask for nothing more than 0.
+class ImageElement final : public ILayoutElement {
+public:
+    explicit ImageElement(const Image& i) : image_(i) {}
+    float minWidth() const override { return 0.0f; }
+    float preferredWidth() const override { return Preferred().x; }
+    float minHeight() const override { return 0.0f; }
+    float preferredHeight() const override { return Preferred().y; }
+
+private:
+    Vector2 Preferred() const {
+        const Image::Type t = image_.type();
+        return t == Image::Type::Simple || t == Image::Type::Filled ? image_.nativeSize() : Vector2{};
+    }
+    const Image& image_;
+};
+
 template <class F>
 void ForEachElement(const GameObject& go, F&& f) {
     for (std::size_t i = 0; i < go.componentCount(); ++i) {
@@ -49,6 +68,9 @@ void ForEachElement(const GameObject& go, F&& f) {
         } else if (const auto* t = dynamic_cast<const Text*>(c)) {
             TextElement te(*t);
             f(static_cast<ILayoutElement&>(te));
+        } else if (const auto* img = dynamic_cast<const Image*>(c)) {
+            ImageElement ie(*img);
+            f(static_cast<ILayoutElement&>(ie));
         }
     }
 }

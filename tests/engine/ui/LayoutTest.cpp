@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Debug.h"
 #include "engine/time/FrameDriver.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -157,6 +160,44 @@ TEST_F(LayoutTest, RowSharesItsWidthByMinPreferredAndFlexibleSizes) {
                 EXPECT_NEAR(Offset(kids[i]).y, 15.0f, 1e-3f);  // middle of 40 for a 10 high child
         }
     }
+}
+
+// Simple and filled images ask for their sprite's size; sliced ones, and images without a
+// sprite, for nothing. A new sprite marks the row.
+TEST_F(LayoutTest, ImagesAskForTheirSpritesSize) {
+    Texture2D texture{64, 32};
+    std::unique_ptr<Sprite> sprite = Sprite::Create(&texture, {0, 0, 48, 24}, {0.5f, 0.5f});
+    RectTransform* row = MakeRect("Row");
+    row->SetSizeDelta({300, 40});
+    auto* group = Add<HorizontalLayoutGroup>(row);
+    group->SetChildForceExpandWidth(false);
+    group->SetChildForceExpandHeight(false);
+    struct Case {
+        Image::Type type;
+        bool sprite;
+        Vector2 expect;
+    };
+    const Case cases[] = {{Image::Type::Simple, true, {48, 24}},
+                          {Image::Type::Filled, true, {48, 24}},
+                          {Image::Type::Sliced, true, {0, 0}},
+                          {Image::Type::Simple, false, {0, 0}}};
+    std::vector<RectTransform*> kids;
+    for (const Case& c : cases) {
+        RectTransform* kid = MakeRect("Icon", row);
+        auto* image = Add<Image>(kid);
+        image->SetType(c.type);
+        if (c.sprite) image->SetSprite(AssetRef{"Assets/UI/icon.png", Ref<Object>(sprite.get())});
+        kids.push_back(kid);
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(row);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_VEC2(Size(kids[i]), cases[i].expect.x, cases[i].expect.y);
+    }
+    kids.back()->gameObject()->GetComponent<Image>()->SetSprite(AssetRef{"Assets/UI/icon.png", Ref<Object>(sprite.get())});
+    EXPECT_TRUE(LayoutRebuilder::HasDirty());
+    LayoutRebuilder::RebuildDirty();
+    EXPECT_VEC2(Size(kids.back()), 48, 24);
 }
 
 TEST_F(LayoutTest, IgnoredAndInactiveChildrenAreLeftOut) {
