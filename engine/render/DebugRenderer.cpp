@@ -26,7 +26,6 @@
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Layout.h"
 #include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
@@ -284,8 +283,6 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
 }
 
 void DebugRenderer::PaintCanvases(RenderImage& image) {
-    // Layout changed since the last rebuild is settled before anything is drawn.
-    LayoutRebuilder::RebuildDirty();
     // The same order pointer hits use, so what is drawn on top is what a click reaches first.
     for (Graphic* g : GraphicsInDrawOrder()) PaintGraphic(image, *g);
 }

@@ -32,6 +32,8 @@
 #include "engine/ui/Effects.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Raycasting.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -366,6 +368,24 @@ TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {
     EXPECT_EQ(At(img, 5, 1), bg);
     EXPECT_EQ(At(img, 31, 10), white);
     EXPECT_EQ(At(img, 31, 9), bg);
+}
+
+// A layout changed since the last rebuild is settled (by ForceUpdateCanvases) before the picture
+// is painted: the two cells share the row instead of lying at their own 100 x 100 size.
+TEST_F(DebugRendererTest, LayoutIsSettledBeforePainting) {
+    Canvas* canvas = MakeCanvas();
+    Image* row = Place<Image>(canvas->transform(), 0, 0, 40, 10, "Row");
+    row->SetColor(Color::blue());
+    row->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    for (Color c : {Color::red(), Color::green()}) {
+        RectTransform* cell = MakeRect("Cell", row->transform());
+        cell->gameObject()->AddComponent<Image>()->SetColor(c);
+    }
+    ASSERT_TRUE(LayoutRebuilder::HasDirty());
+    DecodedImage img = Snapshot();
+    EXPECT_EQ(At(img, 5, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(img, 35, 5), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(img, 45, 5), Of(kBackground));
 }
 
 TEST_F(DebugRendererTest, TextIsDrawnInBlockGlyphs) {
