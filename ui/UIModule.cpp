@@ -3,6 +3,10 @@
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonEx.h"
 #include "ui/MixText.h"
+#include "ui/TextSwitch.h"
+#include "ui/UICenterOnChild.h"
+#include "ui/UIChangers.h"
+#include "ui/UIColorEffects.h"
 #include "ui/UIMask.h"
 #include "ui/TableView.h"
 #include "ui/InputFieldEx.h"
@@ -20,6 +24,16 @@ void RegisterUIExpandTypes() {
     UIExpand::SpriteGraphic::StaticType();
     UIExpand::MixText::StaticType();
     UIExpand::UIMask::StaticType();
+    UIExpand::ColorChanger::StaticType();
+    UIExpand::SpriteChanger::StaticType();
+    UIExpand::TextureChanger::StaticType();
+    UIExpand::RectSizeChanger::StaticType();
+    UIExpand::GrayImage::StaticType();
+    UIExpand::GrayText::StaticType();
+    UIExpand::SliderColor::StaticType();
+    UIExpand::Gradient::StaticType();
+    UIExpand::TextSwitch::StaticType();
+    UIExpand::UICenterOnChild::StaticType();
     DragButtonEx::StaticType();
     ToggleEx::StaticType();
     InputFieldEx::StaticType();
