@@ -161,6 +161,16 @@ def seeds(target):
             b"<" * 300 + b">" * 3,
         ]
         return [bytes([w]) + s for w in (0, 20, 255) for s in lines]
+    if target == "cg_string":
+        # Caption files: the demo's, spaces around "=", a bad middle entry, a repeated key, a
+        # byte-order mark, broken UTF-8 and wide white space.
+        return files("Data/CGString/*.txt") + [
+            b"A01=Hello|B02 = World|",
+            b"A=1|broken|B=2|A=3",
+            b"\xef\xbb\xbfK=v|\xe3\x80\x80K2\xc2\xa0= x |",
+            b"A=\xff\xfe|\xc0\x80=\xed\xa0\x80|==|||=",
+            b"",
+        ]
     if target == "spell_code":
         # Names: hanzi of every letter, the X-Y gap, Latin, emoji, full-width forms, broken UTF-8.
         return [
