@@ -18,6 +18,7 @@ local acts = {
     "Demo.Battle",
     "Demo.Skills",
     "Demo.Map",
+    "Demo.Cutscene",
     "Demo.Roster",
     "Demo.Summary",
     "Demo.Exit",
