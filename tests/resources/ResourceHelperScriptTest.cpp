@@ -14,6 +14,7 @@
 #include "resources/ResourcesBindings.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
+#include "timeline/TimelineModule.h"
 
 namespace bundletest {
 namespace {
@@ -23,8 +24,9 @@ protected:
     void WriteContent(const fs::path& content) override {
         // The demo's content holds timelines and a director, clips, a controller and an
         // animator, a camera, a nav-mesh surface, wall colliders, canvases and the map's
-        // components: the game registers their types.
+        // components, and the cutscenes' tracks and components: the game registers their types.
         engine::RegisterTimelineTypes();
+        RegisterTimelineFrameworkTypes();
         engine::RegisterAnimationTypes();
         engine::RegisterRenderTypes();
         engine::RegisterPhysicsTypes();

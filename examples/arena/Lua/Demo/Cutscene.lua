@@ -2,7 +2,8 @@
 -- of the battle's hero (through CreateCGOjbect below), a camera rig with a lens under its
 -- mount and a caption canvas, binds them to the timeline ArenaIntro_01_p and plays it: the rig
 -- flies a path looking at the hero, the hero walks, music fades in and out, a hit sounds at the
--- hero, the game slows to half speed for a second, and the director ends at 6 s. Captions come
+-- hero, the game slows to half speed for a second, three captions show in the caption canvas
+-- (found by the binder track), and an end event stops the director at 6 s. Captions come
 -- from Data/CGString/ArenaIntro01.txt. Space (or the skip button) skips it.
 local Cutscene = { title = "Cutscene" }
 
@@ -54,13 +55,13 @@ function Cutscene.Run(report, done)
     local director = root:GetComponent(PlayableDirector)
     local store = root:GetComponent(TimelineStore)
     local ctl = root:GetComponent(TimelineController)
-    local duration = director.duration
-    local captions = {}
+    local duration = director.duration  -- replaced by the time it ends at when it plays through
+    local read = 0
     for _, key in ipairs(CAPTION_KEYS) do
-        local text = store:GetCGString(key)
-        if text ~= "" then captions[#captions + 1] = text end
-        report("caption %s: \"%s\"", key, text)
+        if store:GetCGString(key) ~= "" then read = read + 1 end
     end
+    report("captions read: %d of %d keys (Data/CGString/ArenaIntro01.txt)", read, #CAPTION_KEYS)
+    local captionsShown = 0
     report("%s (%s): %.1f s, director %s; skip button at (%.0f, %.0f)", root.name,
         director.playableAsset and director.playableAsset.name or "no timeline", director.duration,
         director.state == PlayState.Playing and "playing" or "not playing",
@@ -70,6 +71,9 @@ function Cutscene.Run(report, done)
     local gm = GameManager.GetInstance()
     local started, skippedAt, finishedFrame = Time.time, nil, nil
     local rig = GameObject.Find("CutsceneCamera(Clone)")
+    local captionGO = GameObject.Find("CaptionCanvas(Clone)/Caption")
+    local captionText = captionGO and captionGO:GetComponent(Text)
+    local shown = ""
     local lastSecond, lastScale = -1, Time.timeScale
     -- The director's time at its last evaluation: a stopped director reads its start again.
     local playedTo = 0
@@ -88,9 +92,11 @@ function Cutscene.Run(report, done)
             gm:RemoveUpdateDelegate(watch)
             Object.Destroy(skipCanvas)
             local time = skippedAt and string.format("skipped at %.1f s", skippedAt) or "played to the end"
+            -- The end event stops the director: the cutscene lasted as long as it played.
+            duration = skippedAt and duration or playedTo
             report("after %.2f s of game time; objects made by the cutscene left: %s", Time.time - started,
                 tostring(GameObject.Find("CutsceneHero") ~= nil or GameObject.Find("CutsceneCamera(Clone)") ~= nil))
-            done(string.format("cutscene %.1f s, %d captions, %s", duration, #captions, time))
+            done(string.format("cutscene %.1f s, %d captions, %s", duration, captionsShown, time))
             return
         end
         if finishedFrame then return end
@@ -102,6 +108,12 @@ function Cutscene.Run(report, done)
         if Time.timeScale ~= lastScale then
             report("time scale %.2f at %.2f s", Time.timeScale, director.time)
             lastScale = Time.timeScale
+        end
+        -- The caption track writes the text during the director's stage: seen the next frame.
+        if captionText and captionText.text ~= shown then
+            shown = captionText.text
+            if shown ~= "" then captionsShown = captionsShown + 1 end
+            report("caption at %.2f s: \"%s\"", playedTo, shown)
         end
         local second = math.floor(director.time)
         if rig and director.state == PlayState.Playing and second > lastSecond then
