@@ -27,26 +27,22 @@
 #include "timeline/TimelineModule.h"
 #include "timeline/TimelineStore.h"
 
+#include "bench/ReleaseGame.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kObjects = 20;
 
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using benchgame::Write;
 
 std::string Key(int i) { return "o" + std::to_string(i); }
 
 // One game for the whole run: a prop, a 20-track timeline and the cutscene, packed into bundles.
-struct Game {
-    fs::path root;
-    Game() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("pennacrest-bench-cutscene-" + std::to_string(rd()));
-        const fs::path c = root / "content";
+struct Game : benchgame::ReleaseGame {
+    Game() : ReleaseGame("cutscene") {
+        const fs::path c = content();
         Write(c / "Assets/Props/Prop.prefab", R"({"name": "Prop", "children": [{"name": "Socket"}]})");
         std::string tracks, records, bindings;
         for (int i = 0; i < kObjects; ++i) {
@@ -63,23 +59,11 @@ struct Game {
               R"({"name": "Bench", "components": [{"type": "PlayableDirector", "enabled": false, "playableAsset": "Assets/Timeline/Bench.timeline"},
                  {"type": "TimelineStore", "isRunTime": true, "timelineObjects": [)" + records + R"(], "trackBindings": [)" + bindings + "]}]}");
         Write(c / "bundles.json", R"({"bundles": {"props": ["Assets/Props/*.prefab"], "cutscenes": ["Assets/Cutscenes/*.prefab", "Assets/Timeline/*.timeline"]}})");
-        RegisterBundleTypes();
         RegisterTimelineFrameworkTypes();
-        if (!engine::BuildAssetBundles(c.string(), (root / "v/AssetBundle").string()).ok) std::abort();
-        PathUtils::SetVersoinRoot((root / "v").string() + "/");
-        engine::FrameDriver::Reset();
-        auto go = engine::GameObject::Create("GameMain");
-        go->AddComponent<GameMain>()->useReleaseResource = true;
-        engine::Debug::SetMinLevel(engine::LogLevel::Off);  // GameMain without canvases complains once
-        engine::FrameDriver::RunFrame();
-        ResourceHelper::GetInstance()->Setup();
+        Start();
         // Held for the run, so that neither side reads a bundle again once its last instance goes.
         ResourceHelper::GetInstance()->LoadMainAssetBundle("props");
         ResourceHelper::GetInstance()->LoadMainAssetBundle("cutscenes");
-    }
-    ~Game() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

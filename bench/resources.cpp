@@ -23,16 +23,15 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceHelper.h"
 
+#include "bench/ReleaseGame.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kBundles = 200;
 
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using benchgame::Write;
 
 std::string Name(int i) {
     char n[16];
@@ -41,12 +40,9 @@ std::string Name(int i) {
 }
 
 // One game for the whole run: content built by the content tool, a live GameMain.
-struct Game {
-    fs::path root;
-    Game() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("pennacrest-bench-resources-" + std::to_string(rd()));
-        const fs::path c = root / "content";
+struct Game : benchgame::ReleaseGame {
+    Game() : ReleaseGame("resources") {
+        const fs::path c = content();
         std::string bundles = R"({"bundles": {"units": ["Assets/Units/*.prefab"])";
         Write(c / "Assets/Units/Soldier.prefab",
               R"({"name": "Soldier", "children": [{"name": "Head"}, {"name": "Hand"}], "components": [{"type": "SceneObjectInfo", "id": 7}]})");
@@ -55,19 +51,7 @@ struct Game {
             bundles += ", \"many/" + Name(i) + "\": [\"Assets/Many/" + Name(i) + ".txt\"]";
         }
         Write(c / "bundles.json", bundles + "}}");
-        RegisterBundleTypes();
-        if (!engine::BuildAssetBundles(c.string(), (root / "v/AssetBundle").string()).ok) std::abort();
-        PathUtils::SetVersoinRoot((root / "v").string() + "/");
-        engine::FrameDriver::Reset();
-        auto go = engine::GameObject::Create("GameMain");
-        go->AddComponent<GameMain>()->useReleaseResource = true;
-        engine::Debug::SetMinLevel(engine::LogLevel::Off);  // GameMain without canvases complains once
-        engine::FrameDriver::RunFrame();
-        ResourceHelper::GetInstance()->Setup();
-    }
-    ~Game() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        Start();
     }
 };
 
