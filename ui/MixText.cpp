@@ -67,6 +67,13 @@ void MixText::Awake() {
     SetVerticesDirtyMy();
 }
 
+std::string MixText::LaidOutText() const {
+    const bool sprites = m_spriteGraphic || (gameObject() && gameObject()->GetComponentInChildren<SpriteGraphic>(true));
+    if (!sprites) return text();
+    std::vector<HrefInfo> hrefs;
+    return GetOutputText(text(), hrefs);
+}
+
 void MixText::FindSpriteGraphic() {
     if (!m_spriteGraphic && gameObject()) m_spriteGraphic = Ref<SpriteGraphic>(gameObject()->GetComponentInChildren<SpriteGraphic>(true));
 }

@@ -65,6 +65,8 @@ class MixText : public engine::Text, public engine::IPointerClickHandler {
 
 protected:
     void Awake() override;
+    // With a sprite graphic the label lays out its links rewritten, so it measures that.
+    std::string LaidOutText() const override;
 
 private:
     void FindSpriteGraphic();

@@ -160,13 +160,13 @@ void Text::PopulateQuads(VertexHelper& vh, const std::string& str) {
 }
 
 float Text::preferredWidth() const {
-    return layoutGenerator_.GetPreferredWidth(text_, GetGenerationSettings({})) / pixelsPerUnit();
+    return layoutGenerator_.GetPreferredWidth(LaidOutText(), GetGenerationSettings({})) / pixelsPerUnit();
 }
 
 float Text::preferredHeight() const {
     const RectTransform* rt = rectTransform();
     const float width = rt ? rt->rect().width : 0.0f;
-    return layoutGenerator_.GetPreferredHeight(text_, GetGenerationSettings({width, 0.0f})) / pixelsPerUnit();
+    return layoutGenerator_.GetPreferredHeight(LaidOutText(), GetGenerationSettings({width, 0.0f})) / pixelsPerUnit();
 }
 
 }  // namespace engine

@@ -52,6 +52,9 @@ class Text : public MaskableGraphic {
     float preferredHeight() const;
 
 protected:
+    // The string the label lays out, which preferred sizes measure (a label that rewrites its
+    // text before layout says so here).
+    virtual std::string LaidOutText() const { return text_; }
     // Lays `str` out as this label and adds its quads (what OnPopulateMesh does with the text).
     void PopulateQuads(VertexHelper& vh, const std::string& str);
     mutable TextGenerator generator_;

@@ -88,6 +88,18 @@ TEST_F(MixTextTest, LinksAndPicturesFromOneText) {
     EXPECT_TRUE(sprites->mesh().vertices.empty());
 }
 
+// Preferred sizes measure what the label lays out: links rewritten into colour markup (which
+// takes no room), not their anchor tags; a plain label measures its text as written.
+TEST_F(MixTextTest, PreferredSizesMeasureTheRewrittenText) {
+    const std::string text = "x<a href=row:4711>hello</a>y";
+    MixText* rich = Label(true);
+    rich->SetText(text);
+    EXPECT_FLOAT_EQ(rich->preferredWidth(), (6 * 7 - 1) * 2.0f);  // "xhelloy" at 2 a dot
+    MixText* plain = Label(false);
+    plain->SetText(text);
+    EXPECT_FLOAT_EQ(plain->preferredWidth(), (6 * 28 - 1) * 2.0f);  // every character literal
+}
+
 TEST_F(MixTextTest, WithoutSpriteGraphicItIsAPlainLabel) {
     MixText* label = Label(false);
     label->SetText("<a href=x>link</a>");
