@@ -2,6 +2,7 @@
 // from) and the run-time binding of a packed cutscene in release mode.
 #include "CutsceneTestSupport.h"
 
+#include "core/LuaClient.h"
 #include "core/LuaConst.h"
 #include "engine/platform/Application.h"
 #include "tests/resources/ResourceHelperTestSupport.h"
@@ -198,6 +199,42 @@ TEST_F(PackedCutsceneTest, CreatesParentsAndBindsThenEnablesTheDirector) {
     EXPECT_FALSE(root);
     Frame();  // what the store's end destroys goes at the end of the next frame
     for (const auto& o : all) EXPECT_FALSE(o);
+}
+
+// The main character comes from the scripts' CreateCGOjbect("MainRole"); the cutscene places
+// it and takes it with everything else it made.
+TEST_F(PackedCutsceneTest, TheMainCharacterComesFromTheScriptsAndGoesWithTheCutscene) {
+    Ref<GameObject> host = GameObject::Create("Lua");
+    {
+        engine::ScopedLogCapture quiet;  // no Main.lua in this game: the client says so
+        host->AddComponent<LuaClient>();
+    }
+    script::LuaState* lua = LuaClient::GetMainState();
+    ASSERT_TRUE(lua);
+    lua->DoString(R"(
+        asked = {}
+        function CreateCGOjbect(kind)
+            asked[#asked + 1] = kind
+            return GameObject.New("ScriptHero")
+        end
+    )");
+    engine::ScopedLogCapture log;
+    Ref<GameObject> cut(helper->LoadSceneObject("Assets/Cutscenes/Intro.prefab"));
+    ASSERT_TRUE(cut);
+    auto* store = cut->GetComponent<TimelineStore>();
+    ASSERT_TRUE(store->runtimeOjbects.count("hero"));
+    Ref<GameObject> hero = store->runtimeOjbects["hero"].obj;
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->name(), "ScriptHero");
+    EXPECT_FALSE(LogHas(*log, engine::LogLevel::Warning, "CreateCGOjbect"));
+    lua->DoString("result = #asked .. ' ' .. tostring(asked[1])");
+    lua_getglobal(lua->L(), "result");
+    EXPECT_STREQ(lua_tostring(lua->L(), -1), "1 MainRole");
+    lua_pop(lua->L(), 1);
+    engine::Object::Destroy(cut.get());
+    Frame();
+    Frame();
+    EXPECT_FALSE(hero);
 }
 
 // Packaged runs read captions from the persistent root, platform folder first.
