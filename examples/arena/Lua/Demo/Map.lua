@@ -10,6 +10,9 @@ local MapAct = { title = "Map" }
 
 local GIVE_UP_SECONDS = 5
 local SPEED = 6  -- world units per second along z
+-- The walker starts this far before the gate's centre: off the 0.1 grid of its per-frame steps, so
+-- no frame puts its sphere exactly on the box's face.
+local START_BEFORE = 4.05
 local MAPS = "Assets/Data/Maps/"
 local MINIMAP = "Assets/UI/Map/Minimap.prefab"
 local ICON = "Assets/UI/Map/MinimapIcon.prefab"
@@ -161,7 +164,7 @@ function MapAct.Run(report, done)
     local walker = GameObject.New("MapWalker")
     walker:AddComponent(SphereCollider).radius = 0.3
     walker:AddComponent(Rigidbody).isKinematic = true
-    walker.transform.position = Vector3.New(gate.x, 0, gate.z - 4)
+    walker.transform.position = Vector3.New(gate.x, 0, gate.z - START_BEFORE)
     if info then info:AddUnit("walker", walker.transform, ICONS.walker, false, -1) end
     local start = Time.fixedTime
     local function step() return math.floor((Time.fixedTime - start) / Time.fixedDeltaTime + 0.5) end
@@ -177,7 +180,7 @@ function MapAct.Run(report, done)
     local watch
     watch = function()
         frames = frames + 1
-        walker.transform.position = Vector3.New(gate.x, 0, gate.z - 4 + (Time.time - began) * SPEED)
+        walker.transform.position = Vector3.New(gate.x, 0, gate.z - START_BEFORE + (Time.time - began) * SPEED)
         -- The minimap has drawn a frame: the hidden layer is parked, the rest on their map points.
         if frames == 3 and display then report("markers: %s", describeMarkers(display, info, heroWas)) end
         local hero = info and info:GetUnit("hero")
