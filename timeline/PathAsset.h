@@ -32,9 +32,9 @@ struct Waypoint {
 
 // How authors see the path; `steps` also sets how finely lengths are measured.
 struct Appearance {
-    engine::Color pathColor{0.0f, 1.0f, 0.0f, 1.0f};
-    engine::Color inactivePathColor{0.5f, 0.5f, 0.5f, 1.0f};
-    engine::Color handleColor{1.0f, 0.92f, 0.016f, 1.0f};
+    engine::Color pathColor = engine::Color::green();
+    engine::Color inactivePathColor = engine::Color::grey();
+    engine::Color handleColor = engine::Color::yellow();
     float width = 0.2f;
     int steps = 20;
     static const engine::RecordInfo& StaticRecord();

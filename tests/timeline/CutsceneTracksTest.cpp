@@ -3,6 +3,7 @@
 // bound objects at graph build, time scale and its limit, the skill clip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,34 @@ TEST_F(CutsceneTracks, APathClipMovesAndTurnsItsObjectOverTheClip) {
     Frames(2);  // 1.5 s
     EXPECT_GT(rig->transform()->position().z, 10.0f);
     EXPECT_LT(rig->transform()->position().z, 20.0f);
+}
+
+TEST_F(CutsceneTracks, ThePathsLookAtTransformIsResolvedFromTheDirectorsReferencesAtGraphBuild) {
+    TimelineAsset* a = Asset(R"([{"type": "MoveTrack", "name": "Rig", "clips": [
+        {"start": 0, "duration": 2, "asset": {"type": "PathAsset", "orient": 4, "lookAtTransform": {"exposedName": 7},
+          "m_Waypoints": [{"position": [0, 0, 0]}, {"position": [10, 0, 0]}]}}]}])", R"(, "duration": 3)");
+    Ref<GameObject> rig = GameObject::Create("Rig");
+    Ref<GameObject> hero = GameObject::Create("Hero");
+    hero->transform()->SetPosition({0, 0, 20});
+    PlayableDirector* d = Director(a, "Rig", rig.get());
+    d->SetReferenceValue(7, hero->transform());
+    d->Play();
+    Frames(1);
+    auto* path = ClipAsset<PathAsset>(a, "Rig");
+    EXPECT_EQ(path->_lookAtTransform.get(), hero->transform());
+    EXPECT_GT(Quaternion::Dot(rig->transform()->rotation(), Quaternion::LookRotation({0, 0, 1})), 0.9999f);
+    hero->transform()->SetPosition({0, 0, -20});  // followed every frame
+    Frames(1);
+    EXPECT_GT(std::fabs(Quaternion::Dot(rig->transform()->rotation(),
+                                        Quaternion::LookRotation(Vector3{0, 0, -20} - rig->transform()->position()))),
+              0.9999f);
+    // Rebuilt without the reference: none, and the path turns as authored (identity here).
+    d->Stop();
+    d->ClearReferenceValue(7);
+    d->Play();
+    Frames(1);
+    EXPECT_EQ(path->_lookAtTransform.get(), nullptr);
+    EXPECT_EQ(rig->transform()->rotation(), Quaternion::identity());
 }
 
 TEST_F(CutsceneTracks, UnsetFractionsMoveUniformlyInPositionAndAnUnboundTrackMovesNothing) {

@@ -275,6 +275,20 @@ TEST(PathAsset, ResetOrientRewritesTheWaypointsAndHonoursTheLocks) {
     path.ResetOrient(PathOrient::LookTransform);  // no transform: nothing changes
     ExpectNear(path.m_Waypoints[0].eulerAngles, {1, 2, 3});
     EXPECT_EQ(path.orient, PathOrient::LookTransform);
+
+    engine::ScopedEngine scope;
+    engine::Ref<engine::GameObject> target = engine::GameObject::Create("Target");
+    target->transform()->SetPosition({0, 10, 30});
+    path._lookAtTransform = engine::Ref<engine::Transform>(target->transform());
+    path.orientLock = {};
+    path.ResetOrient(PathOrient::LookTransform);
+    ExpectNear(path.m_Waypoints[1].eulerAngles, {0, 0, 0}, 1e-3f);  // straight ahead along +z
+    // Along the tangent at each waypoint: here the handles.
+    path.m_Waypoints[0].tangent = {1, 0, 0};
+    path.m_Waypoints[1].tangent = {0, 0, -1};
+    path.ResetOrient(PathOrient::LookAtPath);
+    ExpectNear(path.m_Waypoints[0].eulerAngles, {0, 90, 0}, 1e-3f);
+    ExpectNear(path.m_Waypoints[1].eulerAngles, {0, 180, 0}, 1e-3f);
 }
 
 TEST(PathAsset, FindClosestPointTable) {
