@@ -78,6 +78,15 @@ function Cutscene.Run(report, done)
     -- The director's time at its last evaluation: a stopped director reads its start again.
     local playedTo = 0
     local watch
+    local hero = GameObject.Find("CutsceneHero")
+    local skillEnds = 0
+    local previousSkillHook = Skill.anySkillFinishCall
+    Skill.anySkillFinishCall = function(source, id)
+        if hero and source == hero.transform then
+            skillEnds = skillEnds + 1
+            report("anySkillFinishCall for the hero copy at %.2f s (skill clip 1.50-3.00 s)", playedTo)
+        end
+    end
     ctl.skipCall = function()
         skippedAt = playedTo
         report("skipCall at frame %d, %.2f s into the cutscene", Time.frameCount, skippedAt)
@@ -90,6 +99,7 @@ function Cutscene.Run(report, done)
         -- What the cutscene made goes at the end of the frame after the root.
         if finishedFrame and Time.frameCount >= finishedFrame + 2 then
             gm:RemoveUpdateDelegate(watch)
+            Skill.anySkillFinishCall = previousSkillHook
             Object.Destroy(skipCanvas)
             local time = skippedAt and string.format("skipped at %.1f s", skippedAt) or "played to the end"
             -- The end event stops the director: the cutscene lasted as long as it played.
@@ -123,6 +133,7 @@ function Cutscene.Run(report, done)
         end
         if Time.time - started > GIVE_UP_SECONDS then
             gm:RemoveUpdateDelegate(watch)
+            Skill.anySkillFinishCall = previousSkillHook
             report("still running after %d s; act ended", GIVE_UP_SECONDS)
             done("cutscene did not end")
         end
