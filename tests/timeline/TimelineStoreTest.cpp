@@ -4,6 +4,8 @@
 
 #include "core/LuaClient.h"
 #include "core/LuaConst.h"
+#include "engine/render/Camera.h"
+#include "resources/SceneObjectGatherer.h"
 #include "engine/platform/Application.h"
 #include "tests/resources/ResourceHelperTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -235,6 +237,41 @@ TEST_F(PackedCutsceneTest, TheMainCharacterComesFromTheScriptsAndGoesWithTheCuts
     Frame();
     Frame();
     EXPECT_FALSE(hero);
+}
+
+TEST_F(PackedCutsceneTest, ObjectFinderFindsByNameThenByItsType) {
+    Ref<GameObject> box = GameObject::Create("Box");
+    GameObject::Create("Hand", box->transform());
+    Ref<GameObject> hut = GameObject::Create("Hut");
+    Ref<GameObject> dir = GameObject::Create("Registry");
+    dir->SetActive(false);
+    auto* gatherer = dir->AddComponent<SceneObjectGatherer>();
+    gatherer->names = {"hutKey"};
+    gatherer->gos = {hut};
+    dir->SetActive(true);
+    using T = ObjectBindType;
+    struct Case {
+        T type;
+        const char* name;
+        std::string expected;  // name of what is found, "" for nothing
+    };
+    const Case cases[] = {
+        {T::None, "Box", "Box"},           {T::Children, "Box/Hand", "Hand"}, {T::MainRole, "Box", "Box"},
+        {T::Npc, "Nobody", ""},            {T::SceneObject, "hutKey", "Hut"}, {T::SceneObject, "Hut", ""},
+        {T::MainCamera, "Box", ""},        {T::Create, "Assets/Props/Lamp.prefab", "Lamp(Clone)"},
+        {T::Create, "Props/Nothing.prefab", ""},
+    };
+    engine::ScopedLogCapture quiet;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(engine::EnumName(k.type)) + " " + k.name);
+        ObjectFinder f{k.type, k.name};
+        GameObject* got = f.Find();
+        EXPECT_EQ(got ? got->name() : std::string(), k.expected);
+    }
+    Ref<GameObject> cam = GameObject::Create("Eye");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>();
+    EXPECT_EQ((ObjectFinder{ObjectBindType::MainCamera, "Box"}.Find()), cam.get());
 }
 
 // Packaged runs read captions from the persistent root, platform folder first.
