@@ -499,3 +499,37 @@ TEST_F(SmallComponentsTest, ScriptsDriveTheComponents) {
     v.snapper->OnDrag(e);
     lua.DoString(R"(assert(#got == 1 and got[1] == false, "pulled right"))");
 }
+
+// What the components' descriptions carry: a copied object keeps every authored list and
+// setting, and a copied sprite changer finds its own image.
+TEST_F(SmallComponentsTest, CopiesKeepTheAuthoredListsAndSettings) {
+    GameObject* go = UIObject("Authored");
+    go->AddComponent<Image>();
+    auto* colours = go->AddComponent<ColorChanger>();
+    colours->graphicType = ColorChanger::GraphicType::Text;
+    colours->colors = {Color::red(), Color::blue()};
+    auto* sprites = go->AddComponent<SpriteChanger>();
+    sprites->sprites = {RefTo(MakeSprite(8, 8, {0, 0, 8, 8}))};
+    sprites->autoNativeSize = true;
+    go->AddComponent<RectSizeChanger>()->sizes = {{1, 2}, {3, 4}};
+    auto* gradient = go->AddComponent<Gradient>();
+    gradient->topColor = Color32{10, 20, 30, 255};
+    auto* pages = go->AddComponent<UICenterOnChild>();
+    pages->scrollDistance = 80;
+    pages->UIGrid = Ref<Transform>(go->transform());
+
+    Ref<GameObject> copy = Object::Instantiate(Ref<GameObject>(go));
+    ASSERT_TRUE(copy);
+    auto* c = copy->GetComponent<ColorChanger>();
+    EXPECT_EQ(c->graphicType, ColorChanger::GraphicType::Text);
+    EXPECT_EQ(c->colors.size(), 2u);
+    auto* s = copy->GetComponent<SpriteChanger>();
+    EXPECT_EQ(s->sprites.size(), 1u);
+    EXPECT_EQ(s->sprites[0].object.get(), sprites->sprites[0].object.get());
+    EXPECT_TRUE(s->autoNativeSize);
+    EXPECT_EQ(s->image.get(), copy->GetComponent<Image>());
+    EXPECT_EQ(copy->GetComponent<RectSizeChanger>()->sizes[1], (Vector2{3, 4}));
+    EXPECT_EQ(copy->GetComponent<Gradient>()->topColor, (Color32{10, 20, 30, 255}));
+    EXPECT_EQ(copy->GetComponent<UICenterOnChild>()->scrollDistance, 80.0f);
+    EXPECT_EQ(copy->GetComponent<UICenterOnChild>()->UIGrid.get(), copy->transform()) << "a reference inside the copy follows it";
+}
