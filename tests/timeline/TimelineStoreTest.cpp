@@ -138,8 +138,13 @@ protected:
         WriteFile(content / "Assets/Props/Lamp.prefab", R"({"name": "Lamp"})");
         WriteFile(content / "Assets/Timeline/Intro_01_p.timeline", kTimeline);
         WriteFile(content / "Assets/Cutscenes/Intro.prefab", kCutscene);
+        WriteFile(content / "Assets/Timeline/Gone.timeline", kTimeline);
+        WriteFile(content / "Assets/Cutscenes/Lost.prefab", R"({"name": "Lost", "components": [
+            {"type": "PlayableDirector", "playableAsset": "Assets/Timeline/Gone.timeline"}, {"type": "TimelineStore"},
+            {"type": "TimelineController"}]})");
         WriteFile(content / "bundles.json", R"({"bundles": {"props": ["Assets/Props/*.prefab"],
-            "cutscenes": ["Assets/Cutscenes/*.prefab", "Assets/Timeline/*.timeline"]}})");
+            "cutscenes": ["Assets/Cutscenes/*.prefab", "Assets/Timeline/Intro_01_p.timeline"],
+            "gone": ["Assets/Timeline/Gone.timeline"]}})");
     }
     engine::TrackAsset* Track(engine::PlayableDirector* d, const char* name) { return d->timeline()->FindTrack(name); }
 };
@@ -272,6 +277,25 @@ TEST_F(PackedCutsceneTest, ObjectFinderFindsByNameThenByItsType) {
     cam->SetTag("MainCamera");
     cam->AddComponent<engine::Camera>();
     EXPECT_EQ((ObjectFinder{ObjectBindType::MainCamera, "Box"}.Find()), cam.get());
+}
+
+// A cutscene whose timeline cannot be read has no asset: it ends on its first frame and
+// tells the scripts as any other end does.
+TEST_F(PackedCutsceneTest, ACutsceneWithoutItsTimelineEndsOnItsFirstFrame) {
+    fs::remove(BundlePath("gone"));
+    engine::ScopedLogCapture log;
+    Ref<GameObject> cut(helper->LoadSceneObject("Assets/Cutscenes/Lost.prefab"));
+    ASSERT_TRUE(cut);
+    auto* ctl = cut->GetComponent<TimelineController>();
+    auto* d = cut->GetComponent<engine::PlayableDirector>();
+    ASSERT_TRUE(ctl && d);
+    EXPECT_EQ(d->timeline(), nullptr);
+    EXPECT_TRUE(log->Contains("LoadMainAssetBundle:asset name cutscenes lost depen asset bundle gone"));
+    int finished = 0;
+    ctl->finishCall = engine::Callback<>([&finished] { ++finished; });
+    Frame();
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(finished, 1);
 }
 
 // Packaged runs read captions from the persistent root, platform folder first.
