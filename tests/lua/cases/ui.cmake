@@ -19,3 +19,8 @@ lua_case(ui_text
   ARGS --editor --fail-on-error -- ui_text
   EXPECT "${PASSED} ui_text"
   FORBID "CHECK FAILED")
+# The highlight mask, the small components and a canvas renderer's mesh from script.
+lua_case(ui_small
+  ARGS --editor --fail-on-error -- ui_small
+  EXPECT "${PASSED} ui_small"
+  FORBID "CHECK FAILED")
