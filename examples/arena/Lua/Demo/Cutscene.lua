@@ -66,7 +66,8 @@ function Cutscene.Run(report, done)
         director.playableAsset and director.playableAsset.name or "no timeline", director.duration,
         director.state == PlayState.Playing and "playing" or "not playing",
         skipButton.transform.anchoredPosition.x, skipButton.transform.anchoredPosition.y)
-    report("press Space to skip: ./run.sh --keys %d:Space", startFrame + SKIP_HINT_FRAMES)
+    report("press Space to skip: ./run.sh --keys %d:Space; or click the skip button: ./run.sh --clicks %d:%d,%d",
+        startFrame + SKIP_HINT_FRAMES, startFrame + SKIP_HINT_FRAMES, math.floor(Screen.width / 2), math.floor(Screen.height / 2))
 
     local gm = GameManager.GetInstance()
     local started, skippedAt, finishedFrame = Time.time, nil, nil
