@@ -121,6 +121,15 @@ void GridMeshRenderer::CreateMesh() {
     mesh->SetUV(std::move(uv));
 }
 
+void GridMeshRenderer::OnClone(const engine::Component& original, const engine::CloneContext&) {
+    const auto& from = static_cast<const GridMeshRenderer&>(original);
+    gridProperty = from.gridProperty;
+    // The original's filter and mesh stay its own; the copy's filter gets a mesh of its own.
+    filter = {};
+    mesh = {};
+    if (from.mesh) CreateMesh();
+}
+
 const engine::TypeInfo& GridMeshRenderer::StaticType() {
     static const engine::TypeInfo& type = engine::TypeInfo::Build<GridMeshRenderer, engine::Behaviour>("GridMeshRenderer")
                                               .Field("countX", &GridMeshRenderer::countX)

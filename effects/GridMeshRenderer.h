@@ -42,4 +42,7 @@ public:
     void SetProperty(int index, int propX, int propY);
     // Rebuilds the mesh (four vertices and two triangles a cell) and, with genCollider, the box.
     void CreateMesh();
+
+    // A copy takes the cells (not a described member) and builds its own mesh from them.
+    void OnClone(const engine::Component& original, const engine::CloneContext& context) override;
 };

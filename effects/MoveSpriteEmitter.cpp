@@ -144,6 +144,11 @@ int MoveSpriteEmitter::Emit(Route route, const Burst& burst) {
     if (world && !_worldCanvas) return refuse(std::string("no canvas on \"") + kWorldCanvasName + "\"");
     if (!world && !forwardCanvas) return refuse(std::string("no canvas at \"") + kForwardCanvasPath + "\"");
     if (!engine::Camera::main()) return refuse("no main camera");
+    // The loader never calls back for a path its resource map does not know: such a burst would
+    // never land, and Release would wait for it for ever.
+    ResourceHelper* loader = ResourceHelper::GetInstance();
+    if (loader->UseReleaseResource() && !loader->resourceMap.contains(burst.path))
+        return refuse("not in the resource map");
 
     Vector3 source, target;
     switch (route) {
@@ -180,7 +185,7 @@ int MoveSpriteEmitter::Emit(Route route, const Burst& burst) {
     std::weak_ptr<MoveSpriteEmitter> self = instance();
     auto shared = std::make_shared<const Burst>(burst);
     for (int i = 0; i < burst.count; ++i)
-        ResourceHelper::GetInstance()->LoadSceneObjectAsync(
+        loader->LoadSceneObjectAsync(
             burst.path, true, Callback<engine::GameObject*>([self, group, route, shared, source, target](engine::GameObject* go) {
                 if (auto e = self.lock())
                     e->OnInstanceArrived(group, route, *shared, source, target, go);

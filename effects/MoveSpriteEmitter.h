@@ -71,7 +71,8 @@ public:
     void Release() { waitForRelease = true; }
 
     // Each returns the burst's group number, or 0 when nothing was started: count <= 0 or an
-    // empty path (silently), a missing source or target, canvas or main camera (warning).
+    // empty path (silently), a missing source or target, canvas or main camera, or (loading from
+    // bundles) a path the resource map does not know (warning).
     int EmitterW2UIInWorld(engine::Transform* sourceTrans, bool randomSource, engine::Transform* targetTrans,
                            const std::string& path, int count, const std::string& stateName,
                            const engine::AnimationCurve& curveOut, const engine::AnimationCurve& curveMove, float _timeOut,

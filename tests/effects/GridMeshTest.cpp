@@ -165,6 +165,27 @@ TEST_F(GridMeshTest, DefaultInitUsesTheAuthoredCounts) {
     EXPECT_EQ(grid->mesh->vertexCount(), 48);
 }
 
+TEST_F(GridMeshTest, ACopyKeepsItsCellsAndBuildsItsOwnMesh) {
+    GridMeshRenderer* grid = GridMeshRenderer::Create(go.get(), {3, 0, 2}, {2, 0.1f, 2}, Cells(6));
+    grid->SetProperty(4, 3, GridMeshRenderer::kHiddenCell);
+    grid->genCollider = true;
+    grid->CreateMesh();
+    Ref<GameObject> copy = engine::Object::Instantiate(go);
+    ASSERT_TRUE(copy);
+    auto* other = copy->GetComponent<GridMeshRenderer>();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->countX, 3);
+    EXPECT_EQ(other->gridProperty, grid->gridProperty);
+    ASSERT_TRUE(other->mesh);
+    EXPECT_NE(other->mesh.get(), grid->mesh.get()) << "a mesh of its own";
+    EXPECT_EQ(other->filter.get(), copy->GetComponent<engine::MeshFilter>());
+    EXPECT_EQ(other->mesh->vertexCount(), 24);
+    EXPECT_EQ(other->mesh->colors32()[16].a, 0) << "the hidden cell came along";
+    other->SetProperty(0, 0, GridMeshRenderer::kHiddenCell);
+    other->CreateMesh();
+    EXPECT_EQ(grid->mesh->colors32()[0].a, 255) << "the original is untouched";
+}
+
 TEST_F(GridMeshTest, LineFollowsItsTwoTransforms) {
     Ref<GameObject> a = GameObject::Create("a"), b = GameObject::Create("b");
     a->transform()->SetPosition({1, 0, 2});
