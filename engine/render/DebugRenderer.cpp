@@ -166,8 +166,8 @@ bool InFill(const Image& image, float u, float v) {
     }
 }
 
-void PaintImage(RenderImage& image, const Image& img, const Quad& q) {
-    const Color tint = img.color();
+void PaintImage(RenderImage& image, const Image& img, const Quad& q, Color rendererTint) {
+    const Color tint = img.color() * rendererTint;
     const Sprite* sprite = img.sprite().As<Sprite>();
     const Texture2D* tex = sprite ? sprite->texture() : nullptr;
     const bool filled = img.type() == Image::Type::Filled;
@@ -272,14 +272,15 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
     const Rect r = rt->rect();
     if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;
     const LocalToScreen toScreen = [&](Vector3 p) { return q.At((p.x - r.x) / r.width, (p.y - r.y) / r.height); };
+    const Color tint = renderer ? renderer->GetColor() : Color::white();
     if (const UIMesh* set = renderer ? renderer->ShownMesh(graphic) : nullptr)
-        PaintMesh(image, *set, graphic.mainTexture(), toScreen);
+        PaintMesh(image, *set, graphic.mainTexture(), toScreen, tint);
     else if (const auto* text = dynamic_cast<const Text*>(&graphic))
-        PaintTextMesh(image, *text, toScreen);
+        PaintTextMesh(image, *text, toScreen, tint);
     else if (const auto* img = dynamic_cast<const Image*>(&graphic))
-        PaintImage(image, *img, q);
+        PaintImage(image, *img, q, tint);
     else
-        PaintGraphicMesh(image, graphic, toScreen);
+        PaintGraphicMesh(image, graphic, toScreen, tint);
 }
 
 void DebugRenderer::PaintCanvases(RenderImage& image) {

@@ -27,7 +27,7 @@ Color Sample(const Texture2D* tex, Vector2 uv) {
 }
 }  // namespace
 
-void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& toScreen) {
+void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& toScreen, Color tint) {
     const UIMesh& mesh = text.mesh();
     const TextGenerator& gen = text.cachedTextGenerator();
     const std::size_t quads = gen.verts().size() >= 4 ? gen.verts().size() / 4 - 1 : 0;
@@ -42,7 +42,7 @@ void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& to
         const Vector2 tl = toScreen(v[0].position), br = toScreen(v[2].position), bl = toScreen(v[3].position);
         const Vector2 du = (br - bl) / static_cast<float>(PixelFont::kColumns);
         const Vector2 dv = (tl - bl) / static_cast<float>(PixelFont::kRows);
-        const Color color = v[0].color;
+        const Color color = Color(v[0].color) * tint;
         const bool bold = v[0].uv1.x != 0.0f;
         const PixelFont::Glyph& g = PixelFont::Get(cp);
         const int descent = PixelFont::Descent(cp);
@@ -57,11 +57,12 @@ void PaintTextMesh(RenderImage& image, const Text& text, const LocalToScreen& to
     }
 }
 
-void PaintGraphicMesh(RenderImage& image, const Graphic& graphic, const LocalToScreen& toScreen) {
-    PaintMesh(image, graphic.mesh(), graphic.mainTexture(), toScreen);
+void PaintGraphicMesh(RenderImage& image, const Graphic& graphic, const LocalToScreen& toScreen, Color tint) {
+    PaintMesh(image, graphic.mesh(), graphic.mainTexture(), toScreen, tint);
 }
 
-void PaintMesh(RenderImage& image, const UIMesh& mesh, const Object* mainTexture, const LocalToScreen& toScreen) {
+void PaintMesh(RenderImage& image, const UIMesh& mesh, const Object* mainTexture, const LocalToScreen& toScreen,
+               Color tint) {
     const auto* tex = dynamic_cast<const Texture2D*>(mainTexture);
     const std::size_t n = mesh.vertices.size();
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
@@ -80,7 +81,7 @@ void PaintMesh(RenderImage& image, const UIMesh& mesh, const Object* mainTexture
                                     if (u + v > 1.0f || (!ownsFirstEdge && u <= 0.0f)) return false;
                                     const float w = 1.0f - u - v;
                                     const Vector2 uv = a.uv0 * w + b.uv0 * u + c.uv0 * v;
-                                    out = (ca * w + cb * u + cc * v) * Sample(tex, uv);
+                                    out = (ca * w + cb * u + cc * v) * Sample(tex, uv) * tint;
                                     return true;
                                 });
     }

@@ -1,6 +1,6 @@
 #pragma once
 // What a canvas graphic hands to drawing: the mesh shown, a colour and alpha multiplied into
-// it, and whether it is culled. A mesh set from outside (SetMesh) is shown in place of the
+// everything it paints, and whether it is culled. A mesh set from outside (SetMesh) is shown in place of the
 // graphic's own until the graphic on the object fills its mesh again (its vertices marked dirty
 // or its rectangle resized; a material change keeps it).
 #include "engine/core/Component.h"

@@ -311,7 +311,7 @@ TEST_F(DebugRendererTest, UnmaskableGraphicsPaintPastTheirMasks) {
 }
 
 // A mesh set on the canvas renderer shows in place of the graphic's own until the graphic
-// changes; a culled renderer shows nothing.
+// changes; a culled renderer shows nothing; its colour tints the picture.
 TEST_F(DebugRendererTest, CanvasRendererMeshShowsUntilTheGraphicChanges) {
     Canvas* canvas = MakeCanvas();
     Image* image = Place<Image>(canvas->transform(), 10, 10, 20, 20);
@@ -348,6 +348,15 @@ TEST_F(DebugRendererTest, CanvasRendererMeshShowsUntilTheGraphicChanges) {
     renderer->Clear();
     img = Snapshot();
     EXPECT_EQ(At(img, 27, 27), (Rgba{0, 255, 0, 255}));
+
+    // The renderer's colour multiplies what the graphic paints; alpha 0 hides it.
+    image->SetColor(Color::white());
+    renderer->SetColor(Color::red());
+    img = Snapshot();
+    EXPECT_EQ(At(img, 27, 27), red);
+    renderer->SetAlpha(0.0f);
+    img = Snapshot();
+    EXPECT_EQ(At(img, 27, 27), bg);
 }
 
 TEST_F(DebugRendererTest, FilledImagesShowTheirFilledPart) {
