@@ -15,6 +15,9 @@
 #include "effects/AnimController.h"
 #include "effects/EffectsBindings.h"
 #include "effects/MoveSpriteEmitter.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationTypes.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -171,6 +174,39 @@ TEST_F(MoveSpriteTest, OneObjectMovesAlongItsCurveAndIsDestroyedOnArrival) {
     EXPECT_TRUE(sprite.arrived());
     Frames(1);
     EXPECT_FALSE(sprite.Step(0.02f)) << "the object is gone";
+}
+
+TEST_F(MoveSpriteTest, TheFirstAnimatorBelowPlaysTheStateFromZeroOrARandomPhase) {
+    engine::RegisterAnimationTypes();
+    engine::FrameDriver::SetTargetFrameRate(4);  // 0.25 s frames
+    auto clip = std::make_unique<engine::AnimationClip>();
+    clip->SetName("Spin");
+    clip->length = 2.0f;
+    clip->wrapMode = engine::WrapMode::Loop;
+    std::string error;
+    auto controller = engine::RuntimeAnimatorController::Parse(
+        R"({"layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [
+            {"name": "Idle", "clip": "Assets/Anim/Spin.anim"}, {"name": "Spin", "clip": "Assets/Anim/Spin.anim"}]}]})",
+        "Coin.controller", error);
+    ASSERT_TRUE(controller) << error;
+    controller->SetClip(0, clip.get());
+    struct Case {
+        bool isRandomRotate;
+    };
+    for (Case c : {Case{false}, Case{true}}) {
+        engine::Random::InitState(99);
+        const float phase = c.isRandomRotate ? engine::Random::Range(0.0f, 1.0f) : 0.0f;
+        engine::Random::InitState(99);
+        GameObject* coin = Coin();
+        auto* animator = GameObject::Create("Model", coin->transform())->AddComponent<engine::Animator>();
+        animator->SetController(controller.get());
+        MoveSpriteUI sprite(coin, forward->transform(), {0, 0, 0}, "Spin", c.isRandomRotate, 0);
+        EXPECT_EQ(sprite._animator.get(), animator);
+        Frames(1);
+        const engine::AnimatorStateInfo now = animator->GetCurrentAnimatorStateInfo(0);
+        EXPECT_TRUE(now.IsName("Spin"));
+        EXPECT_NEAR(now.normalizedTime, (phase + 0.25f) / 2.0f, 1e-4f) << "random phase " << c.isRandomRotate;
+    }
 }
 
 TEST_F(MoveSpriteTest, ATargetWithinTheStoppingDistanceIsNotMovedTo) {
