@@ -97,13 +97,17 @@ TEST_F(UIMaskTest, HoleFollowsTheTargetInLocalCoordinates) {
     struct Case {
         Vector2 maskPivot, targetPos, targetSize;
         Vector2 holeMin, holeMax, outerMin, outerMax;
+        Vector2 targetPivot{0.5f, 0.5f};
     };
     const Case cases[] = {
         {{0.5f, 0.5f}, {0, 0}, {100, 50}, {-50, -25}, {50, 25}, {-400, -300}, {400, 300}},
         {{0.5f, 0.5f}, {200, -100}, {40, 20}, {180, -110}, {220, -90}, {-400, -300}, {400, 300}},
+        // The hole is centred on the target's position, its pivot, even a corner pivot.
+        {{0.5f, 0.5f}, {100, 0}, {100, 50}, {50, -25}, {150, 25}, {-400, -300}, {400, 300}, {0, 0}},
         {{0, 0}, {0, 0}, {100, 50}, {350, 275}, {450, 325}, {0, 0}, {800, 600}},
     };
     for (const Case& c : cases) {
+        control->rectTransform()->SetPivot(c.targetPivot);
         mask->rectTransform()->SetPivot(c.maskPivot);
         mask->rectTransform()->SetAnchoredPosition({0, 0});
         control->rectTransform()->SetAnchoredPosition(c.targetPos);
