@@ -135,6 +135,8 @@ int MoveSpriteEmitter::Emit(Route route, const Burst& burst) {
         engine::Debug::LogWarning("MoveSpriteEmitter: burst of \"" + burst.path + "\" refused: " + why);
         return 0;
     };
+    if (burst.count > kMaxBurst)
+        return refuse(std::to_string(burst.count) + " objects; a burst takes at most " + std::to_string(kMaxBurst));
     if (instance().get() != this) return refuse("this emitter was released; take MoveSpriteEmitter.GetInstance() again");
     if (!burst.sourceTrans) return refuse("no source");
     if (!burst.targetTrans) return refuse("no target");

@@ -24,6 +24,8 @@ public:
     static constexpr const char* kCanvasPath = "UI/Canvas";
     static constexpr const char* kForwardCanvasPath = "UI/CanvasForward";
     static constexpr const char* kWorldCanvasName = "WorldSpaceCanvas";
+    // Objects one burst may ask for: a mistyped count would queue loads until memory runs out.
+    static constexpr int kMaxBurst = 1024;
 
     // One burst.
     struct SpriteGroup {
@@ -71,8 +73,8 @@ public:
     void Release() { waitForRelease = true; }
 
     // Each returns the burst's group number, or 0 when nothing was started: count <= 0 or an
-    // empty path (silently), a missing source or target, canvas or main camera, or (loading from
-    // bundles) a path the resource map does not know (warning).
+    // empty path (silently), more than kMaxBurst objects, a missing source or target, canvas or
+    // main camera, or (loading from bundles) a path the resource map does not know (warning).
     int EmitterW2UIInWorld(engine::Transform* sourceTrans, bool randomSource, engine::Transform* targetTrans,
                            const std::string& path, int count, const std::string& stateName,
                            const engine::AnimationCurve& curveOut, const engine::AnimationCurve& curveMove, float _timeOut,

@@ -245,6 +245,9 @@ TEST_F(MoveSpriteTest, EmptyOrRefusedBurstsMakeNoGroup) {
     noPath.path.clear();
     EXPECT_EQ(e->Emit(Route::W2UIInUI, noPath), 0);
     EXPECT_TRUE(log->Texts(engine::LogLevel::Warning).empty()) << "empty bursts are silent";
+    EXPECT_EQ(e->Emit(Route::UI2UI, Burst(MoveSpriteEmitter::kMaxBurst + 1)), 0);
+    EXPECT_EQ(log->Texts(engine::LogLevel::Warning).size(), 1u) << "an oversized burst warns";
+    log->Clear();
     MoveSpriteEmitter::Burst noTarget = Burst(3);
     noTarget.targetTrans = {};
     EXPECT_EQ(e->Emit(Route::W2UIInUI, noTarget), 0);
