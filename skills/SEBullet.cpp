@@ -10,6 +10,7 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/time/Time.h"
 #include "skills/ColliderHelper.h"
 #include "skills/Skill.h"
@@ -238,4 +239,14 @@ void SEBullet::Stop(bool imme) {
         OnDestroy(_define, std::make_shared<PointLocation>(position));
     }
     if (!useParentLife) _Stop(imme);
+}
+
+void SEBullet::DrawGizmos() {
+    SEBase::DrawGizmos();
+    const Vector3 size = _define.colliderSize;
+    const engine::Color color{1.0f, 0.85f, 0.2f, 1.0f};
+    engine::DebugDraw::WireBox(position, Vector3{std::max(size.x, kMinHalfExtent), std::max(size.y, kMinHalfExtent),
+                                                 std::max(size.z, kMinHalfExtent)} * 2,
+                               color, rotation);
+    engine::DebugDraw::Line(position, position - rotation * Vector3::forward() * 0.8f, color);
 }

@@ -29,6 +29,8 @@ public:
     void OnRendererLoaded(engine::Transform* _trans) override;
     void Stop(bool imme) override;
     void FixedStep() override;
+    // Its swept box and a short trail behind it.
+    void DrawGizmos() override;
 
     void Run();
     void SetTransform();

@@ -246,6 +246,7 @@ std::shared_ptr<SEBase> Skill::PlayAtLocation(const std::shared_ptr<EBaseDefine>
     std::shared_ptr<SEBase> element = SEBase::Create(this, define);
     if (!element) return nullptr;
     if (element->Play(at)) {
+        SkillManager::GetInstance()->CountPlayed(*define);
         element->ActiveComponents(*define);
         if (holdsLists_) _elementList.push_back(element);
     }
@@ -259,6 +260,7 @@ std::shared_ptr<SEBase> Skill::PlayWithSourceTarget(const std::shared_ptr<EBaseD
     std::shared_ptr<SEBase> element = SEBase::Create(this, define);
     if (!element) return nullptr;
     if (!element->Play(s, t)) return nullptr;
+    SkillManager::GetInstance()->CountPlayed(*define);
     element->ActiveComponents(*define);
     if (listed && holdsLists_) _elementList.push_back(element);
     return element;

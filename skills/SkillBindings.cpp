@@ -158,7 +158,9 @@ void BindSkills(lua_State* L) {
         .Method("Clear", &SkillManager::Clear)
         .Method("RunningCount", &SkillManager::RunningCount)
         .Method("FlyingBulletCount", &SkillManager::FlyingBulletCount)
-        .Method("DrawSkillGizmos", &SkillManager::DrawSkillGizmos);
+        .Method("DrawSkillGizmos", &SkillManager::DrawSkillGizmos)
+        .Method("PlayedCount", &SkillManager::PlayedCount)
+        .Method("HitCount", &SkillManager::HitCount);
     script::Class<ColliderHelper>(L, "ColliderHelper").StaticMethod("GetColliderMask", &ColliderHelper::GetColliderMask);
 
     script::Class<SkillComponentEffect>(L, "SkillComponentEffect")

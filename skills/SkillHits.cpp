@@ -2,11 +2,13 @@
 
 #include "engine/core/Ref.h"
 #include "skills/Skill.h"
+#include "skills/SkillManager.h"
 
 namespace skillhits {
 
 void Report(SEBase& element, const EBaseDefine& define, engine::Transform* t) {
     if (!t) return;
+    SkillManager::GetInstance()->CountHit(*element._baseDefine);
     const engine::Ref<engine::Transform> keep(t);
     if (element.onHitCall) {
         const engine::Vector3 p = t->position();

@@ -4,6 +4,7 @@
 
 #include "core/GameManager.h"
 #include "engine/core/World.h"
+#include "engine/time/FrameSchedule.h"
 #include "engine/time/Time.h"
 
 namespace {
@@ -43,6 +44,29 @@ void SkillManager::Clear() {
 
 void SkillManager::DrawSkillGizmos() {
     for (std::size_t i = 0; i < skillList.size(); ++i) skillList[i]->OnDrawGizmos();
+    for (std::size_t i = 0; i < bulletList.size(); ++i)
+        if (!bulletList[i]->finish) bulletList[i]->DrawGizmos();
+}
+
+void SkillManager::AddGizmoStage() {
+    engine::FrameSchedule::Add("skill gizmos", engine::stage::SkillGizmos, [] { GetInstance()->DrawSkillGizmos(); });
+}
+
+std::string SkillManager::TallyKey(const EBaseDefine& define) {
+    std::string key(engine::EnumName(define.eType, "Unknown"));
+    if (define.eType == SkillElemType::Collide)
+        key += "/" + std::string(engine::EnumName(static_cast<const ColliderDefine&>(define).colliderShape, "Unknown"));
+    return key;
+}
+
+int SkillManager::PlayedCount(const std::string& key) const {
+    const auto it = played_.find(key);
+    return it == played_.end() ? 0 : it->second;
+}
+
+int SkillManager::HitCount(const std::string& key) const {
+    const auto it = hits_.find(key);
+    return it == hits_.end() ? 0 : it->second;
 }
 
 void SkillManager::FixedStep() {

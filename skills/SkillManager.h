@@ -1,6 +1,8 @@
 #pragma once
 // Steps every playing skill and every flying bullet once per fixed step. One per world.
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "skills/Skill.h"
@@ -18,12 +20,24 @@ public:
     void Clear();
     int RunningCount() const { return static_cast<int>(skillList.size()); }
     int FlyingBulletCount() const { return static_cast<int>(bulletList.size()); }
+    // Every playing skill's gizmos, and the flying bullets' boxes, into the frame's debug lines.
     void DrawSkillGizmos();
     void FixedStep();
+    // Draws the gizmos once a frame, just before the frame's picture is taken. Idempotent.
+    static void AddGizmoStage();
+
+    // Elements started and hits reported in this world, by kind ("Bullet", "LineRenderer",
+    // ...; hit shapes by shape: "Collide/Circle"), for reports.
+    static std::string TallyKey(const EBaseDefine& define);
+    void CountPlayed(const EBaseDefine& define) { ++played_[TallyKey(define)]; }
+    void CountHit(const EBaseDefine& define) { ++hits_[TallyKey(define)]; }
+    int PlayedCount(const std::string& key) const;
+    int HitCount(const std::string& key) const;
 
     std::vector<std::shared_ptr<Skill>> skillList;
     std::vector<std::shared_ptr<SEBase>> bulletList;
 
 private:
     unsigned epoch_ = 0;
+    std::map<std::string, int> played_, hits_;
 };

@@ -22,6 +22,7 @@ FrameworkModule SkillsModule() {
         hooks.doAction = [](engine::Vector3 times, float dist, float height, float pitch) {
             CameraController::GetInstance()->DoAction(times, dist, height, pitch);
         };
+        SkillManager::AddGizmoStage();
         LuaClientForEditor::SetStep(LuaClientForEditor::Step::SkillFixedStep, [] { SkillManager::GetInstance()->FixedStep(); });
     };
     return m;

@@ -35,6 +35,7 @@ inline constexpr int LateUpdate = 900;
 inline constexpr int Layout = 950;   // interface layout of what changed this frame
 inline constexpr int Destroy = 1000;  // end-of-frame destruction
 inline constexpr int Audio = 1100;    // renders exactly the frame that just ran
+inline constexpr int SkillGizmos = 1150;  // skills draw their shapes into the frame's debug lines
 inline constexpr int Snapshot = 1200;  // last: sees the finished frame
 } // namespace stage
 

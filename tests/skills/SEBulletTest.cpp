@@ -11,6 +11,7 @@
 #include "engine/log/Debug.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/DebugDraw.h"
 #include "script/Bindings.h"
 #include "script/LuaState.h"
 #include "skills/ColliderHelper.h"
@@ -243,6 +244,29 @@ TEST_F(SEBulletTest, EachObjectIsHitOnceAndTheBulletPassesThrough) {
     ExpectNear(hitPoints[1], {0, 0, 7});  // the hit object's position
     ASSERT_TRUE(b->hitList);
     EXPECT_EQ(b->hitList->size(), 2u);
+    // The world's tally, for reports.
+    EXPECT_EQ(SkillManager::GetInstance()->PlayedCount("Bullet"), 1);
+    EXPECT_EQ(SkillManager::GetInstance()->HitCount("Bullet"), 2);
+    EXPECT_EQ(SkillManager::GetInstance()->HitCount("Collide/Circle"), 0);
+}
+
+TEST_F(SEBulletTest, FlyingBulletsDrawTheirBoxAndTrailAsGizmos) {
+    Ref<GameObject> from = Actor("From");
+    Ref<GameObject> to = Actor("To", {0, 0, 10});
+    auto b = Fire(Bullet(), from->transform(), to->transform());
+    ASSERT_TRUE(b);
+    Step(5);
+    const std::size_t before = engine::DebugDraw::Segments().size();
+    SkillManager::GetInstance()->DrawSkillGizmos();
+    const auto& segments = engine::DebugDraw::Segments();
+    ASSERT_EQ(segments.size(), before + 13) << "twelve box edges and the trail";
+    const engine::DebugSegment& trail = segments.back();
+    ExpectNear(trail.from, b->position);
+    ExpectNear(trail.to, b->position - Vector3{0, 0, 0.8f});
+    StepsUntilOver(*b);
+    const std::size_t after = engine::DebugDraw::Segments().size();
+    SkillManager::GetInstance()->DrawSkillGizmos();
+    EXPECT_EQ(engine::DebugDraw::Segments().size(), after) << "a finished bullet draws nothing";
 }
 
 TEST_F(SEBulletTest, WallStopsAfterTheEnemyOfTheSameStepUnlessIgnored) {

@@ -439,6 +439,7 @@ TEST_F(SkillDrawnElementsTest, StoppedIndicatorGoesAtOnceAndBadShapesCreateNothi
         d.radiu = std::nan("");
     }));
     EXPECT_EQ(nan->RunningElementCount(), 0);
+    EXPECT_EQ(SkillManager::GetInstance()->PlayedCount("AreaDrawer"), 1) << "refusals are not counted";
     engine::Lifecycle::RunEndOfFrame();
     EXPECT_EQ(engine::ObjectRegistry::LiveCount(), before) << "refusals create nothing";
 }
