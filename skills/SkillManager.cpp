@@ -49,7 +49,7 @@ void SkillManager::DrawSkillGizmos() {
 }
 
 void SkillManager::AddGizmoStage() {
-    engine::FrameSchedule::Add("skill gizmos", engine::stage::SkillGizmos, [] { GetInstance()->DrawSkillGizmos(); });
+    engine::FrameSchedule::Add("SkillGizmos", engine::stage::SkillGizmos, [] { GetInstance()->DrawSkillGizmos(); });
 }
 
 std::string SkillManager::TallyKey(const EBaseDefine& define) {

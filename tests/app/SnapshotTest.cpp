@@ -95,7 +95,7 @@ TEST_F(Snapshot, StageTimesAndTheOrderAreReported) {
     const Outcome o = Run("--stage-times --log-level debug --snapshot " + testsupport::Quote(file));
     ASSERT_EQ(o.code, 0) << o.out << o.err;
     EXPECT_NE(o.out.find("[debug] pennacrest: frame stages: fixed step: FixedUpdate, FixedStepChain; frame: Update, "
-                         "Tweens, StepTasks, SceneManager, LateUpdate, Destroy, audio, Snapshot\n"),
+                         "Tweens, StepTasks, SceneManager, LateUpdate, Destroy, audio, SkillGizmos, Snapshot\n"),
               std::string::npos)
         << o.out;
     // 3 frames of 1/60 s: two fixed steps of 0.02 s.
@@ -116,7 +116,7 @@ TEST_F(Snapshot, StageTimesAndTheOrderAreReported) {
     EXPECT_EQ(rows, (std::vector<std::string>{"fixed FixedUpdate x2", "fixed FixedStepChain x2", "frame Update x3",
                                               "frame Tweens x3", "frame StepTasks x3", "frame SceneManager x3",
                                               "frame LateUpdate x3", "frame Destroy x3", "frame audio x3",
-                                              "frame Snapshot x3"}));
+                                              "frame SkillGizmos x3", "frame Snapshot x3"}));
     EXPECT_LT(o.out.find("snapshot written"), at) << "the picture comes from the final frame, before the table";
 }
 
