@@ -171,6 +171,10 @@ def seeds(target):
             b"A=\xff\xfe|\xc0\x80=\xed\xa0\x80|==|||=",
             b"",
         ]
+    if target == "skill_elements":
+        # Definition builders read bytes as choices: all-low picks the first kinds and zeros,
+        # all-high the last kinds and the special values, a ramp a little of everything.
+        return [bytes(range(256)), b"\0" * 96, b"\xff" * 96, bytes(range(255, -1, -3)) * 2]
     if target == "spell_code":
         # Names: hanzi of every letter, the X-Y gap, Latin, emoji, full-width forms, broken UTF-8.
         return [

@@ -17,7 +17,8 @@ namespace {
 
 constexpr float kLift = 0.1f;
 
-bool Finite(double v) { return std::isfinite(v); }
+// Finite also as the float the mesh keeps.
+bool Finite(double v) { return std::isfinite(static_cast<float>(v)); }
 
 }  // namespace
 

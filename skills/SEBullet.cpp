@@ -62,7 +62,10 @@ bool SEBullet::Play(LocationPtr source, LocationPtr target) {
     if (runningDelay <= 0.01) {
         // Flying at once: no wait is left for the step to count down a second time.
         runningDelay = 0;
-        Run();
+        if (!Run()) {
+            engine::Debug::LogWarning("Skill bullet refused: its start is not a finite point");
+            return false;
+        }
     } else {
         attach = _define.attach;
         // The visual arrives after Play at GetPosition(): the waiting spot on the start bone.
@@ -85,7 +88,7 @@ Vector3 SEBullet::BonePlacement() const {
     return _sourceBone->GetPosition() + _sourceRoot->TransformVector(_define.offset);
 }
 
-void SEBullet::Run() {
+bool SEBullet::Run() {
     targetPoint = AimPoint();
     bool fromVisual = false;
     if (attach) {
@@ -106,6 +109,7 @@ void SEBullet::Run() {
     if (v.sqrMagnitude() > 0) rotation = Quaternion::LookRotation(v, Vector3::up());
     position = startPoint;
     SetTransform();
+    return IsFinite(position) && IsFinite(rotation) && IsFinite(targetPoint);
 }
 
 void SEBullet::SetTransform() {
@@ -155,7 +159,8 @@ void SEBullet::FixedStep() {
         runningDelay -= engine::Time::fixedDeltaTime();
         if (runningDelay <= kSkillTimeEpsilon) {
             runningDelay = 0;
-            Run();
+            // Between steps a bullet holds only finite places: a line that is not finite stops now.
+            if (!Run()) Abort("its flight is not finite");
         } else {
             SetTransform();
         }

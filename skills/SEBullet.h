@@ -32,7 +32,8 @@ public:
     // Its swept box and a short trail behind it.
     void DrawGizmos() override;
 
-    void Run();
+    // Lays out the flight line; false when it is not finite.
+    bool Run();
     void SetTransform();
     void UpdateTimeMode();
     void UpdateDistanceMode();

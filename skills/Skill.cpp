@@ -239,10 +239,20 @@ std::shared_ptr<SEBase> Skill::PlayElement(const std::shared_ptr<EBaseDefine>& d
     return element;
 }
 
+bool Skill::Crowded() {
+    if (_elementList.size() < kMaxRunningElements) return false;
+    if (!warnedCrowded_) {
+        warnedCrowded_ = true;
+        engine::Debug::LogWarning("Skill " + (_data ? _data->name : std::string()) + ": " +
+                                  std::to_string(kMaxRunningElements) + " elements are running; new ones are refused");
+    }
+    return true;
+}
+
 std::shared_ptr<SEBase> Skill::PlayAtLocation(const std::shared_ptr<EBaseDefine>& define, LocationPtr source, LocationPtr target) {
     const auto& e = static_cast<const ElementDefine&>(*define);
     LocationPtr at = e.sourceType == TargetType::Sponsor ? (source ? source : _source) : (target ? target : _target);
-    if (!at) return nullptr;
+    if (!at || Crowded()) return nullptr;
     std::shared_ptr<SEBase> element = SEBase::Create(this, define);
     if (!element) return nullptr;
     if (element->Play(at)) {
@@ -257,6 +267,7 @@ std::shared_ptr<SEBase> Skill::PlayWithSourceTarget(const std::shared_ptr<EBaseD
                                                     LocationPtr target, bool listed) {
     LocationPtr s = source ? source : _source;
     LocationPtr t = target ? target : _target;
+    if (listed && Crowded()) return nullptr;
     std::shared_ptr<SEBase> element = SEBase::Create(this, define);
     if (!element) return nullptr;
     if (!element->Play(s, t)) return nullptr;

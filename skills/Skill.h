@@ -48,6 +48,10 @@ public:
         engine::Vector3 startPosition;
     };
 
+    // Running elements one skill keeps at most (nested looping emitters multiply per step);
+    // beyond it new elements are refused, with one warning per skill.
+    static constexpr std::size_t kMaxRunningElements = 4096;
+
     explicit Skill(std::shared_ptr<const SkillData> data);
     ~Skill();
 
@@ -139,7 +143,10 @@ private:
     void PlayLookAtEvent(const EventDefine& define);
     void PlayBakeMeshEvent(const EventDefine& define);
 
+    bool Crowded();
+
     bool holdsLists_ = false;
+    bool warnedCrowded_ = false;
     bool stopping_ = false;
     int stepDepth_ = 0;
     bool deadPending_ = false;

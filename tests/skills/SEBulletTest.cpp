@@ -474,6 +474,25 @@ TEST_F(SEBulletTest, NonFiniteFlightStopsWithAWarning) {
     EXPECT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 0);
 }
 
+TEST_F(SEBulletTest, AFlightLineThatIsNotFiniteIsRefusedOrStoppedAtOnce) {
+    engine::ScopedLogCapture log;
+    Ref<GameObject> from = Actor("From", {3e38f, 0, 0});
+    Ref<GameObject> to = Actor("To", {0, 0, 5});
+    // The start overflows: bone at 3e38 plus an offset of 3e38.
+    EXPECT_FALSE(Fire(Bullet([](BulletDefine& d) { d.offset = {3e38f, 0, 0}; }), from->transform(), to->transform()));
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Skill bullet refused: its start is not a finite point"));
+    EXPECT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 0);
+    // A waiting bullet whose target runs off to where the line overflows stops as it starts.
+    from->transform()->SetPosition({0, 0, 0});
+    auto b = Fire(Bullet([](BulletDefine& d) { d.runningDelay = 0.1; }), from->transform(), to->transform());
+    ASSERT_TRUE(b);
+    to->transform()->SetPosition({-3e38f, 0, 0});
+    from->transform()->SetPosition({3e38f, 0, 0});
+    Step(5);
+    EXPECT_TRUE(b->hit);
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Skill bullet stopped: its flight is not finite"));
+}
+
 TEST_F(SEBulletTest, NegativeSizeFindsNothingAndTinySizeStillHits) {
     for (float side : {-0.1f, 0.0f}) {
         SCOPED_TRACE(side);

@@ -267,3 +267,28 @@ TEST_F(SEElementEmitterTest, AVolleyPlaysAtMostTheCapWithOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SEElementEmitterTest, ASkillKeepsAtMostItsCapOfRunningElements) {
+    engine::ScopedLogCapture log;
+    // Every step a volley of 200 hit shapes that never end.
+    auto emitter = Def<ElementEmitterDefine>([](ElementEmitterDefine& d) {
+        d.isLoop = true;
+        d.emitterCount = 200;
+    });
+    emitter->subDefine.push_back(Def<ColliderDefine>([](ColliderDefine& c) {
+        c.bornType = BornType::OnHit;
+        c.maxCount = -1;
+        c.targetSelectoin = TargetSelectoin::None;
+    }));
+    auto s = Played(Data({emitter}), [&](Skill& k) { k.SetSource(caster_->transform()); });
+    Step(40);
+    EXPECT_EQ(s->RunningElementCount(), static_cast<int>(Skill::kMaxRunningElements));
+    EXPECT_EQ(log->Texts(engine::LogLevel::Warning).size(), 1u);
+    s->Stop(true);
+    Step();
+    EXPECT_EQ(s->RunningElementCount(), 0);
+}
+
+}  // namespace

@@ -329,6 +329,8 @@ TEST(SEAreaDrawerMeshTest, TheFourMeshes) {
     bad.radiu = std::nan("");
     engine::Mesh mesh;
     EXPECT_FALSE(SEAreaDrawer::BuildMesh(bad, mesh));
+    bad.radiu = 1e300;  // finite, but not as the mesh's float
+    EXPECT_FALSE(SEAreaDrawer::BuildMesh(bad, mesh));
     bad.radiu = 1;
     bad.warnningShape = static_cast<WarningShape>(3);
     EXPECT_FALSE(SEAreaDrawer::BuildMesh(bad, mesh));
