@@ -11,6 +11,7 @@
 #include "ui/TableView.h"
 #include "ui/InputFieldEx.h"
 #include "ui/ToggleEx.h"
+#include "ui/UIParticleEmitter.h"
 #include "ui/UIBindings.h"
 #include "ui/UnfixedTableView.h"
 
@@ -41,6 +42,7 @@ void RegisterUIExpandTypes() {
     InputFieldEmojiRemover::StaticType();
     ToggleGroupEx::StaticType();
     ToggleTextEx::StaticType();
+    UIParticleEmitter::StaticType();
 }
 
 FrameworkModule UIModule() {

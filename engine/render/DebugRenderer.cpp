@@ -277,7 +277,7 @@ void DebugRenderer::PaintGraphic(RenderImage& image, const Graphic& graphic) {
         PaintMesh(image, *set, graphic.mainTexture(), toScreen, tint);
     else if (const auto* text = dynamic_cast<const Text*>(&graphic))
         PaintTextMesh(image, *text, toScreen, tint);
-    else if (const auto* img = dynamic_cast<const Image*>(&graphic))
+    else if (const auto* img = dynamic_cast<const Image*>(&graphic); img && !img->FillsOwnMesh())
         PaintImage(image, *img, q, tint);
     else
         PaintGraphicMesh(image, graphic, toScreen, tint);

@@ -45,6 +45,9 @@ class Image : public MaskableGraphic {
     // The sprite's own size in canvas units (its pixels over pixelsPerUnit); zero without a
     // sprite. What layout groups and fitters take as a simple or filled image's preferred size.
     Vector2 nativeSize() const;
+    // True for images that fill their own mesh (polygon sprites, UI particles): the painter
+    // draws them from their triangles instead of as a sprite in the rectangle.
+    virtual bool FillsOwnMesh() const { return false; }
 
 private:
     AssetRef sprite_;
