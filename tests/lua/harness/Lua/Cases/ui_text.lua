@@ -11,6 +11,12 @@ return function(Test)
     Test.Eq(label.font.name, "BlockFont", "the built-in font's name")
     Test.Eq(label.font.fontSize, 8, "a dot is one unit at size 8")
     Test.Eq(label.font:GetAdvance(16), 12, "6 dots of 2 at size 16")
+    label.font = "Assets/Fonts/Title.ttf"
+    Test.Eq(label.font, "Assets/Fonts/Title.ttf", "a font named by path reads back as written")
+    label.font = nil
+    Test.Eq(label.font, Font.builtin, "no font is the built-in one again")
+    label.font = Font.builtin
+    Test.Eq(label.font, Font.builtin, "the built-in font can be chosen")
 
     -- At size 16 a dot is 2: the glyph of "a" is 10 x 14, its top at the line's top.
     local settings = TextGenerationSettings.New()
