@@ -5,6 +5,9 @@
 //                        SkillManager.FixedStep with 1,000 flying bullets (one sweep each)
 //   HitShapes/Baseline   500 sphere contact tests (radius 2) among the 2,000 spheres
 //   HitShapes/Circles    500 circle hit shapes of radius 2 ticking once each among the units
+//   Arena/Step           one SkillManager.FixedStep of a battle: 200 playing skills (each a
+//                        circle ticking every 0.1 s, a 120-degree sector every 0.2 s and an
+//                        emitter whose looping volleys stay out of it) and 1,000 flying bullets
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -22,6 +25,7 @@
 #include "engine/time/Time.h"
 #include "skills/SEBullet.h"
 #include "skills/SECollider.h"
+#include "skills/SEElementEmitter.h"
 #include "skills/Skill.h"
 #include "skills/SkillManager.h"
 
@@ -144,6 +148,62 @@ void HitShapes_Circles(benchmark::State& state) {
     engine::FrameDriver::Reset();
 }
 BENCHMARK(HitShapes_Circles)->Name("HitShapes/Circles")->Unit(benchmark::kMillisecond);
+
+constexpr int kArenaSkills = 200;
+
+void Arena_Step(benchmark::State& state) {
+    const Scene scene;
+    EngineUnits(scene);
+    auto circle = std::make_shared<ColliderDefine>();
+    circle->colliderShape = CollideShape::Circle;
+    circle->radiu = 2;
+    circle->time = 0.1;
+    circle->maxCount = -1;
+    auto sector = std::make_shared<ColliderDefine>();
+    sector->colliderShape = CollideShape::Sector;
+    sector->radiu = 4;
+    sector->angle = 120;
+    sector->time = 0.2;
+    sector->maxCount = -1;
+    // A looping emitter with nothing to fire: its timing runs every step, its volleys play nothing.
+    auto emitter = std::make_shared<ElementEmitterDefine>();
+    emitter->isLoop = true;
+    emitter->emitterInterval = 0.1;
+    emitter->emitterCount = 4;
+    auto data = std::make_shared<SkillData>();
+    data->defines = {circle, sector, emitter};
+    SkillManager* manager = SkillManager::GetInstance();
+    std::vector<std::shared_ptr<Skill>> skills;
+    for (int i = 0; i < kArenaSkills; ++i) {
+        const auto& q = scene.starts[static_cast<std::size_t>(i)];
+        auto s = Skill::LoadFromData(data);
+        s->SetSource(engine::Vector3{q.x(), q.y(), q.z()});
+        s->layer = 12;
+        s->Play();
+        skills.push_back(std::move(s));
+    }
+    auto bullet = std::make_shared<BulletDefine>();
+    bullet->range = 1e5;  // far enough that no bullet lands during the run
+    auto shooter = Skill::LoadFromData(std::make_shared<SkillData>());
+    shooter->layer = 12;
+    for (const auto& q : scene.starts) {
+        const engine::Vector3 from{q.x(), q.y(), q.z()};
+        shooter->PlayElement(bullet, std::make_shared<PointLocation>(from),
+                             std::make_shared<PointLocation>(from + engine::Vector3{0, 0, 1}));
+    }
+    for (auto _ : state) {
+        manager->FixedStep();
+        benchmark::DoNotOptimize(manager->FlyingBulletCount());
+    }
+    state.counters["skills"] = manager->RunningCount();
+    state.counters["flying"] = manager->FlyingBulletCount();
+    state.counters["hits"] = manager->HitCount("Collide/Circle") + manager->HitCount("Collide/Sector") +
+                             manager->HitCount("Bullet");
+    manager->Clear();
+    manager->bulletList.clear();
+    engine::FrameDriver::Reset();
+}
+BENCHMARK(Arena_Step)->Name("Arena/Step")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
