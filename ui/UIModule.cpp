@@ -11,6 +11,7 @@
 #include "ui/TableView.h"
 #include "ui/InputFieldEx.h"
 #include "ui/ToggleEx.h"
+#include "ui/PolygonSprite.h"
 #include "ui/UIParticleEmitter.h"
 #include "ui/UIBindings.h"
 #include "ui/UnfixedTableView.h"
@@ -43,6 +44,7 @@ void RegisterUIExpandTypes() {
     ToggleGroupEx::StaticType();
     ToggleTextEx::StaticType();
     UIParticleEmitter::StaticType();
+    PolygonSprite::StaticType();
 }
 
 FrameworkModule UIModule() {
