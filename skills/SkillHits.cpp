@@ -14,6 +14,10 @@ void Report(SEBase& element, const EBaseDefine& define, engine::Transform* t) {
         const engine::Vector3 p = t->position();
         SkillSafeCall([&] { element.onHitCall.Invoke(t, p); });
     }
+    // Most hit shapes have no OnHit children: no location is made for them.
+    bool children = false;
+    for (const auto& child : define.subDefine) children = children || child->bornType == BornType::OnHit;
+    if (!children) return;
     if (engine::Transform* alive = keep.get()) element.OnHit(define, std::make_shared<TransformLocation>(alive), nullptr);
 }
 

@@ -52,6 +52,13 @@ void SkillManager::AddGizmoStage() {
     engine::FrameSchedule::Add("SkillGizmos", engine::stage::SkillGizmos, [] { GetInstance()->DrawSkillGizmos(); });
 }
 
+int SkillManager::TallySlot(const EBaseDefine& define) {
+    const int shape = define.eType == SkillElemType::Collide
+                          ? 1 + static_cast<int>(static_cast<const ColliderDefine&>(define).colliderShape)
+                          : 0;
+    return static_cast<int>(define.eType) * 1024 + shape;
+}
+
 std::string SkillManager::TallyKey(const EBaseDefine& define) {
     std::string key(engine::EnumName(define.eType, "Unknown"));
     if (define.eType == SkillElemType::Collide)
@@ -59,15 +66,25 @@ std::string SkillManager::TallyKey(const EBaseDefine& define) {
     return key;
 }
 
-int SkillManager::PlayedCount(const std::string& key) const {
-    const auto it = played_.find(key);
-    return it == played_.end() ? 0 : it->second;
+namespace {
+
+// The count under a name, for the slots counted so far (each slot named as TallyKey names it).
+int CountNamed(const std::map<int, int>& counts, const std::string& key) {
+    int n = 0;
+    for (const auto& [slot, count] : counts) {
+        auto define = EBaseDefine::Make(static_cast<SkillElemType>(slot / 1024));
+        if (!define) continue;
+        if (auto* c = dynamic_cast<ColliderDefine*>(define.get()); c && slot % 1024 > 0)
+            c->colliderShape = static_cast<CollideShape>(slot % 1024 - 1);
+        if (SkillManager::TallyKey(*define) == key) n += count;
+    }
+    return n;
 }
 
-int SkillManager::HitCount(const std::string& key) const {
-    const auto it = hits_.find(key);
-    return it == hits_.end() ? 0 : it->second;
-}
+}  // namespace
+
+int SkillManager::PlayedCount(const std::string& key) const { return CountNamed(played_, key); }
+int SkillManager::HitCount(const std::string& key) const { return CountNamed(hits_, key); }
 
 void SkillManager::FixedStep() {
     // Bullets fired during this step take their first step in the next one.

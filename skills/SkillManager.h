@@ -29,8 +29,8 @@ public:
     // Elements started and hits reported in this world, by kind ("Bullet", "LineRenderer",
     // ...; hit shapes by shape: "Collide/Circle"), for reports.
     static std::string TallyKey(const EBaseDefine& define);
-    void CountPlayed(const EBaseDefine& define) { ++played_[TallyKey(define)]; }
-    void CountHit(const EBaseDefine& define) { ++hits_[TallyKey(define)]; }
+    void CountPlayed(const EBaseDefine& define) { ++played_[TallySlot(define)]; }
+    void CountHit(const EBaseDefine& define) { ++hits_[TallySlot(define)]; }
     int PlayedCount(const std::string& key) const;
     int HitCount(const std::string& key) const;
 
@@ -39,5 +39,7 @@ public:
 
 private:
     unsigned epoch_ = 0;
-    std::map<std::string, int> played_, hits_;
+    // Counted by a number per kind (and shape), named only when asked: hits are counted often.
+    static int TallySlot(const EBaseDefine& define);
+    std::map<int, int> played_, hits_;
 };
