@@ -20,6 +20,7 @@ local acts = {
     "Demo.Map",
     "Demo.Cutscene",
     "Demo.Roster",
+    "Demo.CombatLog",
     "Demo.Summary",
     "Demo.Exit",
 }

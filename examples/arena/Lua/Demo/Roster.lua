@@ -71,6 +71,8 @@ function Roster.Run(report, done)
     content.sizeDelta = Vector2.New(WIDTH, bandHeight)
 
     local tv = viewGo:AddComponent(UIExpand.TableView)
+    -- Kept for the combat log, whose links jump to rows.
+    Roster.view = tv
     tv.viewport = viewport
     tv.content = content
     tv.horizontal = false
