@@ -177,6 +177,11 @@ struct IsCallback<engine::Callback<A...>> : std::true_type {};
 template <class T, class Enable>
 struct Stack {
     static_assert(std::is_class_v<T>, "no Lua conversion for this type");
+    // A described record converts as a table (script/RecordValues.h). Were this TU to pass one
+    // as a bound class, the two instantiations of Stack<T> would break the one-definition rule and
+    // the linker would pick either, so a build could hand scripts userdata where tables are meant.
+    static_assert(!requires { T::StaticRecord(); },
+                  "record types convert as tables: include script/RecordValues.h");
     static constexpr bool kBoundClass = true;
     static void Push(lua_State* L, const T& value) {
         detail::PushShared(L, detail::ClassOf<T>(), std::make_shared<T>(value));

@@ -1,6 +1,7 @@
 #include "skills/SkillBindings.h"
 
 #include "script/Binding.h"
+#include "script/RecordValues.h"
 // The hit record that SkillEditorHelper hands to scripts is a plain table, as physics gives it.
 #include "script/engine/physics/PhysicsValues.h"
 #include "skills/ColliderHelper.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log/EnumTable.h"
+#include "script/RecordValues.h"
 #include "script/Stack.h"
 #include "skills/SkillFields.h"
 

@@ -352,7 +352,7 @@ TEST_F(SkillDrawnElementsTest, IndicatorFillsOverItsLifeAndGoes) {
         }));
         auto area = Element<SEAreaDrawer>(*s);
         ASSERT_TRUE(area);
-        GameObject* drawer = area->_drawer.get();
+        const Ref<GameObject> drawer = area->_drawer;
         ASSERT_TRUE(drawer);
         EXPECT_EQ(drawer->name(), std::string(c.shape == WarningShape::Rect     ? "rect(Clone)"
                                               : c.shape == WarningShape::Circle ? "circle(Clone)"
@@ -374,7 +374,7 @@ TEST_F(SkillDrawnElementsTest, IndicatorFillsOverItsLifeAndGoes) {
         Step();
         EXPECT_EQ(s->RunningElementCount(), 0) << "finished on the next step";
         engine::Lifecycle::RunEndOfFrame();
-        EXPECT_FALSE(Ref<GameObject>(drawer)) << "destroyed";
+        EXPECT_FALSE(drawer) << "destroyed";
     }
 }
 
