@@ -1,6 +1,8 @@
 #include "engine/core/SceneObjectFile.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -246,9 +248,17 @@ private:
     // Object references are read only with `resolveObjects` (once the file's objects exist).
     Value ToValue(const json& j, const MemberShape& m, const std::string& where, bool resolveObjects = false) {
         const ValueKind kind = m.kind;
+        // Members read as numbers are floats (vectors always, numbers nearly always): a number
+        // beyond a float's range would turn into an infinity that no file can hold, so the
+        // written copy would no longer load.
+        auto inRange = [&](const json& e) -> double {
+            const double d = e.get<double>();
+            if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) Fail(where, "number out of range (beyond 3.4e38)");
+            return d;
+        };
         auto num = [&](const json& e) -> float {
             if (!e.is_number()) Fail(where, "expected numbers");
-            return e.get<float>();
+            return static_cast<float>(inRange(e));
         };
         auto vec = [&](std::size_t minN, std::size_t maxN, const char* keys) -> std::vector<float> {
             std::vector<float> out;
@@ -292,7 +302,7 @@ private:
                 Fail(where, "expected an integer");
             case ValueKind::Double:
                 if (!j.is_number()) Fail(where, "expected a number");
-                return Value(j.get<double>());
+                return Value(inRange(j));
             case ValueKind::String:
                 if (!j.is_string()) Fail(where, "expected a string");
                 return Value(j.get<std::string>());
@@ -364,7 +374,11 @@ private:
         if (e.is_null()) return Value();
         if (e.is_boolean()) return Value(e.get<bool>());
         if (e.is_number_integer()) return Value(e.get<std::int64_t>());
-        if (e.is_number()) return Value(e.get<double>());
+        if (e.is_number()) {
+            // A literal too large for a double is a damaged file, not an infinity.
+            if (!std::isfinite(e.get<double>())) Fail(where, "number out of range");
+            return Value(e.get<double>());
+        }
         if (e.is_string()) return Value(e.get<std::string>());
         if (e.is_array()) {
             Value::List list;

@@ -113,6 +113,11 @@ TEST_F(SceneObjectFiles, BadFilesFailWithTheFileAndTheMemberNamed) {
         {R"({"name": "R", "components": [{"type": "Holder", "count": 5000000000}]})",
          R"(member "count": the value 5000000000 is not accepted)"},
         {R"({"name": "R", "components": [{"type": "Holder", "count": 1e300}]})", R"(member "count": expected an integer)"},
+        // Beyond a float: it would load as an infinity and write as null.
+        {R"({"name": "R", "components": [{"type": "Holder", "speed": 4e38}]})", R"(member "speed": number out of range)"},
+        {R"({"name": "R", "components": [{"type": "Holder", "offset": [1, -1e39, 0]}]})",
+         R"(member "offset": number out of range)"},
+        {R"({"name": "R", "transform": {"position": {"x": 1e300}}})", "number out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
