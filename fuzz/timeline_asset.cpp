@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/framework/FrameworkSetup.h"
+#include "audio/AudioManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/log/Debug.h"
@@ -13,10 +14,25 @@
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/timeline/StandardTracks.h"
 
+namespace {
+std::size_t objectsPerSource = 0;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Debug::SetMinLevel(engine::LogLevel::Off);
     RegisterFrameworkTypes();
     engine::FrameDriver::SetTargetFrameRate(4);
+    // The audio manager's channels and its pool of 3D sources live for the whole game; a
+    // cutscene audio track sets them up on first use and the pool grows to the most sounds
+    // played at once. The per-input object count below allows exactly that growth, measured here.
+    AudioManager* audio = AudioManager::GetInstance();
+    audio->Init();
+    const std::size_t before = engine::Lifecycle::ObjectCount();
+    const int sources = audio->sourcesCreated();
+    audio->PlayAudio3D("Assets/Audio/Fuzz.wav", {}, false);
+    if (audio->sourcesCreated() != sources + 1) std::abort();
+    objectsPerSource = engine::Lifecycle::ObjectCount() - before;
+    audio->Update();  // the silent source goes back to the pool
     return 0;
 }
 
@@ -29,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t before = engine::Lifecycle::ObjectCount();
+    const int sources = AudioManager::GetInstance()->sourcesCreated();
     {
         engine::Ref<engine::GameObject> go = engine::GameObject::Create("Director");
         auto* d = go->AddComponent<engine::PlayableDirector>();
@@ -49,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (go) engine::Object::DestroyImmediate(go.get());
         engine::FrameDriver::RunFrame();  // end-of-frame destruction of whatever clips made
     }
-    if (engine::Lifecycle::ObjectCount() > before) std::abort();
+    const auto pooled = static_cast<std::size_t>(AudioManager::GetInstance()->sourcesCreated() - sources) * objectsPerSource;
+    if (engine::Lifecycle::ObjectCount() > before + pooled) std::abort();
     return 0;
 }
