@@ -216,7 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (step % 50 == 0) manager->DrawSkillGizmos();
     }
     manager->Clear();
-    manager->bulletList.clear();
+    // Bullets fly on after a clear; end them here, and the manager lets go of them.
+    for (const auto& b : manager->bulletList) b->_Stop(true);
+    manager->FixedStep();
     engine::Lifecycle::RunEndOfFrame();
     return 0;
 }

@@ -39,6 +39,9 @@ public:
     void UpdateDistanceMode();
     void PlayHit(engine::Transform* targetTrans);
     bool IsNewHit(engine::Transform* t);
+    // Lets go of the skill once the bullet is over (the manager calls it as it drops the
+    // bullet), so a bullet kept by its parent element does not keep its skill alive.
+    void ReleaseOwner() { ownerHold_.reset(); }
 
     LocationPtr _sourceRoot;
     LocationPtr _sourceBone;

@@ -239,7 +239,11 @@ void SEBase::Stop(bool imme) {
 
 void SEBase::SetFinish(bool isFinish) {
     finish = isFinish;
-    for (std::size_t i = 0; i < subElements.size(); ++i) subElements[i]->_Stop(true);
+    // Let go of them once stopped: a bullet among them holds the skill that holds this
+    // element, and the skill may never step again to release its lists.
+    std::vector<std::shared_ptr<SEBase>> stopping = isFinish ? std::move(subElements) : subElements;
+    if (isFinish) subElements.clear();
+    for (std::size_t i = 0; i < stopping.size(); ++i) stopping[i]->_Stop(true);
 }
 
 void SEBase::_Stop(bool imme) {

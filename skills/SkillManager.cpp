@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "engine/core/World.h"
 #include "engine/time/FrameSchedule.h"
+#include "skills/SEBullet.h"
 #include "engine/time/Time.h"
 
 namespace {
@@ -97,10 +98,17 @@ void SkillManager::FixedStep() {
             else b->FixedStep();
             if (b->finish) anyFinished = true;
         }
-        if (anyFinished)
+        if (anyFinished) {
+            // Taken out first: letting go of a bullet's skill may end the skill.
+            std::vector<std::shared_ptr<SEBase>> over;
+            for (const auto& b : bulletList)
+                if (b->finish) over.push_back(b);
             bulletList.erase(std::remove_if(bulletList.begin(), bulletList.end(),
                                             [](const std::shared_ptr<SEBase>& b) { return b->finish; }),
                              bulletList.end());
+            for (const auto& b : over)
+                if (auto* bullet = dynamic_cast<SEBullet*>(b.get())) bullet->ReleaseOwner();
+        }
     }
     const unsigned epoch = epoch_;
     const std::size_t n = skillList.size();

@@ -16,6 +16,7 @@
 #include "script/LuaState.h"
 #include "skills/ColliderHelper.h"
 #include "skills/SEBullet.h"
+#include "skills/SEElementEmitter.h"
 #include "skills/SkillBindings.h"
 #include "tests/skills/SkillTestSupport.h"
 
@@ -491,6 +492,47 @@ TEST_F(SEBulletTest, AFlightLineThatIsNotFiniteIsRefusedOrStoppedAtOnce) {
     Step(5);
     EXPECT_TRUE(b->hit);
     EXPECT_TRUE(log->Contains(engine::LogLevel::Warning, "Skill bullet stopped: its flight is not finite"));
+}
+
+TEST_F(SEBulletTest, ABulletLivingWithItsParentGoesWithItsSkillWhenCleared) {
+    Ref<GameObject> from = Actor("From");
+    Ref<GameObject> to = Actor("To", {0, 0, 50});
+    // A looping emitter never ends by itself; its bullet child lives as long as it does.
+    auto emitter = Def<ElementEmitterDefine>([](ElementEmitterDefine& d) { d.isLoop = true; });
+    emitter->subDefine.push_back(Bullet([](BulletDefine& b) { b.useParentLife = true; }));
+    std::weak_ptr<Skill> skill;
+    {
+        auto s = Played(Data({emitter}), [&](Skill& k) {
+            k.SetSource(from->transform());
+            k.SetTarget(to->transform());
+        });
+        skill = s;
+        ASSERT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 1);
+        Step(3);
+        SkillManager::GetInstance()->Clear();
+    }
+    Step();
+    EXPECT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 0);
+    EXPECT_TRUE(skill.expired()) << "no bullet and skill keeping each other";
+    // A bullet child that lives with its parent in a skill kept running: it flies on after
+    // the skill is cleared, and once it lands neither keeps the other.
+    auto loop = Def<ElementEmitterDefine>([](ElementEmitterDefine& d) {
+        d.isLoop = true;
+        d.useParentLife = true;  // a stop does not end it
+    });
+    loop->subDefine.push_back(Bullet([](BulletDefine& b) { b.useParentLife = true; }));
+    {
+        auto s = Played(Data({loop}), [&](Skill& k) {
+            k.SetSource(from->transform());
+            k.SetTarget(to->transform());
+        });
+        skill = s;
+        SkillManager::GetInstance()->Clear();
+    }
+    ASSERT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 1);
+    Step(300);
+    EXPECT_EQ(SkillManager::GetInstance()->FlyingBulletCount(), 0);
+    EXPECT_TRUE(skill.expired()) << "a landed bullet lets go of its skill";
 }
 
 TEST_F(SEBulletTest, NegativeSizeFindsNothingAndTinySizeStillHits) {
