@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
 #include "engine/log/Debug.h"
+#include "engine/log/OneLine.h"
 
 namespace engine {
 
@@ -43,7 +44,8 @@ public:
     explicit Reader(std::string label) : label_(std::move(label)) {}
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw LoadError{"Failed to load \"" + label_ + "\": " + (where.empty() ? "" : where + ": ") + what};
+        // Names quoted from the file may hold line breaks: the error stays one line.
+        throw LoadError{OneLine("Failed to load \"" + label_ + "\": " + (where.empty() ? "" : where + ": ") + what)};
     }
 
     GameObject* BuildNode(const json& node, const std::string& parentPath, Transform* parent, int depth = 0) {

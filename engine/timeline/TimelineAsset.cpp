@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneObjectFile.h"
+#include "engine/log/OneLine.h"
 
 namespace engine {
 
@@ -129,7 +130,8 @@ public:
     TimelineLoader(std::string label) : label_(std::move(label)) {}
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw LoadFault{"Failed to load \"" + label_ + "\": " + (where.empty() ? "" : where + ": ") + what};
+        // Names quoted from the file may hold line breaks: the error stays one line.
+        throw LoadFault{OneLine("Failed to load \"" + label_ + "\": " + (where.empty() ? "" : where + ": ") + what)};
     }
 
     std::unique_ptr<TimelineAsset> Load(std::string_view text) {

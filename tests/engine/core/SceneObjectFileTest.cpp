@@ -118,6 +118,8 @@ TEST_F(SceneObjectFiles, BadFilesFailWithTheFileAndTheMemberNamed) {
         {R"({"name": "R", "components": [{"type": "Holder", "offset": [1, -1e39, 0]}]})",
          R"(member "offset": number out of range)"},
         {R"({"name": "R", "transform": {"position": {"x": 1e300}}})", "number out of range"},
+        // Line breaks in quoted names are written out: the error stays one line.
+        {R"({"name": "R\n", "colour": 1})", R"(object "R\n": unknown key "colour")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -129,6 +131,7 @@ TEST_F(SceneObjectFiles, BadFilesFailWithTheFileAndTheMemberNamed) {
         EXPECT_NE(error.find("Failed to load \"Resources/Bad.json\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(log->Contains(LogLevel::Error, error));
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(Lifecycle::ObjectCount(), before) << "nothing is left behind";
     }
 }

@@ -104,6 +104,10 @@ TEST_F(TimelineFiles, BadFilesGiveOneLineNamingTrackClipAndMember) {
         {R"({"format": "other", "tracks": []})", R"("format" must be "pennacrest-timeline")"},
         {R"({"tracks": []})", R"("format" is missing)"},
         {File("[]", R"(, "loop": true)"), R"(unknown key "loop" (expected format, version, duration, tracks))"},
+        // Line breaks in quoted names are written out, so the error stays one line.
+        {File(R"([{"type": "Ev\ntTrack", "name": "T\r\u0001"}])"), R"(track "T\r\x01": unknown track type "Ev\ntTrack")"},
+        {File(R"([{"type": "LogTrack", "name": "T", "clips": [{"duration": 1, "asset": {"type": "LogClip", "te\nxt": 1}}]}])"),
+         R"(unknown member "te\nxt" of type "LogClip")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
