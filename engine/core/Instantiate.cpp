@@ -48,21 +48,17 @@ GameObject* CopyStructure(GameObject* original, Transform* parent, CloneContext&
     return copy;
 }
 
-Value Retarget(const Value& v, const CloneContext& ctx) {
+// In place: the value is the getter's fresh copy.
+void Retarget(Value& v, const CloneContext& ctx) {
     switch (v.kind()) {
-        case ValueKind::Object: return Value(Ref<Object>(ctx.Map(v.AsObject().get())));
-        case ValueKind::List: {
-            Value::List list;
-            list.reserve(v.AsList().size());
-            for (const Value& e : v.AsList()) list.push_back(Retarget(e, ctx));
-            return Value(std::move(list));
-        }
-        case ValueKind::Record: {
-            Value::Record r = v.AsRecord();
-            for (Value& f : r.fields) f = Retarget(f, ctx);
-            return Value(std::move(r));
-        }
-        default: return v;
+        case ValueKind::Object: v = Value(Ref<Object>(ctx.Map(v.AsObject().get()))); break;
+        case ValueKind::List:
+            for (Value& e : v.AsList()) Retarget(e, ctx);
+            break;
+        case ValueKind::Record:
+            for (Value& f : v.AsRecord().fields) Retarget(f, ctx);
+            break;
+        default: break;
     }
 }
 
@@ -73,13 +69,17 @@ Ref<GameObject> Lifecycle::CloneTree(GameObject* original, CloneContext* map) {
     std::vector<Pair> pairs;
     GameObject* copy = CopyStructure(original, nullptr, ctx, pairs);
     for (const Pair& p : pairs) {
-        for (const MemberInfo* m : p.original->GetTypeInfo().AllMembers()) {
-            if (!m->serialized || m->readOnly || !m->get || !m->set) continue;
-            Value v = Retarget(m->get(*p.original), ctx);
-            if (!m->set(*p.copy, v))
-                Debug::LogWarning("Instantiate: member \"" + m->name + "\" of \"" + p.original->GetTypeInfo().name() +
-                                  "\" was not copied.");
-        }
+        for (const TypeInfo* t : p.original->GetTypeInfo().chain())
+            for (const MemberInfo& m : t->members()) {
+                if (!m.serialized || m.readOnly || !m.get || !m.set) continue;
+                // Data members copy directly; the rest (properties, refused values) through a Value.
+                if (m.clone && m.clone(*p.original, *p.copy, ctx)) continue;
+                Value v = m.get(*p.original);
+                Retarget(v, ctx);
+                if (!m.set(*p.copy, v))
+                    Debug::LogWarning("Instantiate: member \"" + m.name + "\" of \"" + p.original->GetTypeInfo().name() +
+                                      "\" was not copied.");
+            }
     }
     for (const Pair& p : pairs) p.copy->OnClone(*p.original, ctx);
     copy->SetName(original->name() + "(Clone)");

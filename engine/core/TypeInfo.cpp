@@ -106,6 +106,12 @@ bool RecordInfo::FromValue(const Value& v, void* record) const {
     return true;
 }
 
+bool RecordInfo::CloneFields(const void* from, void* to, const CloneContext& ctx) const {
+    for (const RecordField& f : fields_)
+        if (!f.clone || !f.clone(from, to, ctx)) return false;
+    return true;
+}
+
 const RecordInfo& RecordInfo::Keep(std::unique_ptr<RecordInfo> info) {
     static std::mutex mutex;
     static std::vector<std::unique_ptr<RecordInfo>> kept;

@@ -81,12 +81,18 @@ struct MemberInfo : MemberShape {
     std::function<bool(Object&, const Value&)> set;
     // Record fields: the record inside the object (what a script view reads).
     std::function<const void*(const Object&)> address;
+    // Instantiate's copy of a data member straight from the original to the copy, with the
+    // same result as get, retarget and set (no Value in between). Empty for members of other
+    // types; false when set would refuse the value (the copy then takes the Value route).
+    std::function<bool(const Object&, Object&, const CloneContext&)> clone;
 };
 
 // A field of a value record.
 struct RecordField : MemberShape {
     std::function<Value(const void*)> get;
     std::function<bool(void*, const Value&)> set;
+    // As MemberInfo::clone, between two records.
+    std::function<bool(const void*, void*, const CloneContext&)> clone;
 };
 
 // A plain value record: a struct of described fields, held by value in engine objects (and
@@ -116,6 +122,10 @@ public:
     Value ToValue(const void* record) const;
     // False when the value is not a whole record of this type or a field is refused.
     bool FromValue(const Value& v, void* record) const;
+    // Instantiate's copy of each field (references retargeted), as FromValue(ToValue(from))
+    // would write it. False, with `to` partly written, when a field has no direct copy or
+    // refuses its value.
+    bool CloneFields(const void* from, void* to, const CloneContext& ctx) const;
 
     template <class T>
     class Builder;
@@ -150,6 +160,69 @@ struct ValueTraits<T, std::enable_if_t<DescribedRecord<T>>> {
     }
 };
 
+namespace detail {
+// Direct copies for Instantiate, one per kind of value ValueTraits round-trips exactly:
+// Copy(in, out, ctx) writes what From(To(in)) with references retargeted would write, and
+// leaves `out` alone when From would refuse.
+template <class M, class = void>
+struct CloneCopy {
+    static constexpr bool available = false;
+};
+template <class M>
+struct CloneCopy<M, std::enable_if_t<std::is_arithmetic_v<M> || std::is_enum_v<M> || std::is_same_v<M, std::string> ||
+                                     std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                                     std::is_same_v<M, Vector4> || std::is_same_v<M, Quaternion> ||
+                                     std::is_same_v<M, Color> || std::is_same_v<M, Rect> ||
+                                     std::is_same_v<M, AssetRef>>> {
+    static constexpr bool available = true;
+    static bool Copy(const M& in, M& out, const CloneContext&) {
+        out = in;
+        return true;
+    }
+};
+template <class U>
+struct CloneCopy<Ref<U>> {
+    static constexpr bool available = true;
+    static bool Copy(const Ref<U>& in, Ref<U>& out, const CloneContext& ctx) {
+        Object* mapped = ctx.Map(static_cast<Object*>(in.get()));
+        if (!mapped) {
+            out = nullptr;
+            return true;
+        }
+        U* u = dynamic_cast<U*>(mapped);
+        if (!u) return false;
+        out = Ref<U>(u);
+        return true;
+    }
+};
+template <class E>
+struct CloneCopy<std::vector<E>, std::enable_if_t<!std::is_same_v<E, Value> && CloneCopy<E>::available>> {
+    static constexpr bool available = true;
+    static bool Copy(const std::vector<E>& in, std::vector<E>& out, const CloneContext& ctx) {
+        std::vector<E> result;
+        result.reserve(in.size());
+        for (const E& e : in) {
+            E t{};
+            if (!CloneCopy<E>::Copy(e, t, ctx)) return false;
+            result.push_back(std::move(t));
+        }
+        out = std::move(result);
+        return true;
+    }
+};
+template <class T>
+struct CloneCopy<T, std::enable_if_t<DescribedRecord<T>>> {
+    static constexpr bool available = true;
+    static bool Copy(const T& in, T& out, const CloneContext& ctx) {
+        // Fields the description leaves out start at their defaults, as after From.
+        T t{};
+        if (!T::StaticRecord().CloneFields(&in, &t, ctx)) return false;
+        out = std::move(t);
+        return true;
+    }
+};
+} // namespace detail
+
 class TypeInfo {
 public:
     using Factory = std::unique_ptr<Object> (*)();
@@ -177,6 +250,8 @@ public:
     const std::vector<MemberInfo>& members() const { return members_; }
     // Members of the whole chain, bases first.
     std::vector<const MemberInfo*> AllMembers() const;
+    // This class and its bases, root first (members() of each, in this order, are AllMembers()).
+    const std::vector<const TypeInfo*>& chain() const { return chain_; }
     // Looks in this class and then its bases.
     const MemberInfo* FindMember(std::string_view name) const;
 
@@ -274,6 +349,10 @@ public:
         static_cast<MemberShape&>(f) = detail::DescribeShape<M>(std::move(name));
         f.get = [field](const void* r) { return ValueTraits<M>::To(static_cast<const T*>(r)->*field); };
         f.set = [field](void* r, const Value& v) { return ValueTraits<M>::From(v, static_cast<T*>(r)->*field); };
+        if constexpr (detail::CloneCopy<M>::available)
+            f.clone = [field](const void* from, void* to, const CloneContext& ctx) {
+                return detail::CloneCopy<M>::Copy(static_cast<const T*>(from)->*field, static_cast<T*>(to)->*field, ctx);
+            };
         info_->fields_.push_back(std::move(f));
         return *this;
     }
@@ -321,6 +400,10 @@ public:
         MemberInfo m = Describe<M>(std::move(name));
         m.get = [field](const Object& o) { return ValueTraits<M>::To(static_cast<const T&>(o).*field); };
         m.set = [field](Object& o, const Value& v) { return ValueTraits<M>::From(v, static_cast<T&>(o).*field); };
+        if constexpr (detail::CloneCopy<M>::available)
+            m.clone = [field](const Object& from, Object& to, const CloneContext& ctx) {
+                return detail::CloneCopy<M>::Copy(static_cast<const T&>(from).*field, static_cast<T&>(to).*field, ctx);
+            };
         if constexpr (DescribedRecord<M>)
             m.address = [field](const Object& o) -> const void* { return &(static_cast<const T&>(o).*field); };
         info_->members_.push_back(std::move(m));

@@ -16,6 +16,7 @@ struct Cue {
     std::string label;
     float at = 1.0f;
     Ref<GameObject> target;
+    int scratch = 0;  // not described: neither files nor copies carry it
     static const RecordInfo& StaticRecord() {
         static const RecordInfo& r = RecordInfo::Build<Cue>("Cue")
                                          .Field("label", &Cue::label)
@@ -158,6 +159,25 @@ TEST_F(ValueRecords, InstantiateCopiesRecordsAndRetargetsTheirReferences) {
     // A deep copy: changing the copy leaves the original alone.
     c->sheet.cues[0].label = "changed";
     EXPECT_EQ(t->GetComponent<CueSheet>()->sheet.cues[0].label, "a");
+}
+
+TEST_F(ValueRecords, InstantiateCopiesEveryDescribedValueAndNothingElse) {
+    std::string error;
+    Ref<GameObject> t = SceneObjectFile::ParseTemplate(kSheetFile, "Stage.json", &error);
+    ASSERT_TRUE(t) << error;
+    CueSheet* original = t->GetComponent<CueSheet>();
+    original->sheet.cues[0].scratch = 9;
+    original->extra[0].scratch = 9;
+    original->range = {-3, 12};
+    Ref<GameObject> copy = Object::Instantiate(t);
+    ASSERT_TRUE(copy);
+    const CueSheet* c = copy->GetComponent<CueSheet>();
+    EXPECT_EQ(c->sheet.cues[0].scratch, 0) << "inside a list of records: left at its default";
+    EXPECT_EQ(c->extra[0].scratch, 0);
+    // Written out under the original's name, the copy is the original, field for field (its
+    // references as paths inside its own tree).
+    copy->SetName(t->name());
+    EXPECT_EQ(SceneObjectFile::Write(*copy), SceneObjectFile::Write(*t));
 }
 
 TEST_F(ValueRecords, BadRecordsNameTheFileMemberAndField) {
