@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/log/OneLine.h"
 
 namespace engine {
 
@@ -152,7 +153,8 @@ std::unique_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, const
                                                    std::string& error) {
     using json = nlohmann::json;
     auto fail = [&](const std::string& at, const std::string& what) -> std::unique_ptr<AnimationClip> {
-        error = "Failed to load \"" + label + "\": " + at + ": " + what;
+        // Keys quoted from the file may hold line breaks: the error stays one line.
+        error = engine::OneLine("Failed to load \"" + label + "\": " + at + ": " + what);
         return nullptr;
     };
     json j;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/log/OneLine.h"
 
 namespace engine {
 
@@ -76,7 +77,8 @@ public:
     AnimatorControllerReader(const std::string& label, RuntimeAnimatorController& c) : label_(label), c_(c) {}
 
     [[noreturn]] void Error(const std::string& at, const std::string& what) {
-        throw Fail{"Failed to load \"" + label_ + "\": " + at + ": " + what};
+        // Names quoted from the file may hold line breaks: the error stays one line.
+        throw Fail{engine::OneLine("Failed to load \"" + label_ + "\": " + at + ": " + what)};
     }
 
     void Read(const json& j) {

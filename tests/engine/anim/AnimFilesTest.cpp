@@ -59,6 +59,8 @@ TEST(AnimFiles, BadClipsAreRefusedWithFileAndPath) {
         {R"({"wrapMode": "Forever"})", "$.wrapMode: expected one of \"Default\", \"Once\", \"Loop\", \"PingPong\", \"ClampForever\""},
         {R"({"legacy": 1})", "$.legacy: expected true or false"},
         {R"({"loop": true})", "$: unknown key \"loop\""},
+        // A line break in a quoted key is written out: the error stays one line.
+        {R"({"lo\nop": true})", "$: unknown key \"lo\\nop\""},
         {R"({"curves": [{"path": "", "property": "position.x", "curve": null}]})",
          "$.curves[0].property: unknown property \"position.x\""},
         {R"({"curves": [{"path": "", "property": "localRotation.w"}]})", "$.curves[0]: missing \"curve\""},
@@ -128,6 +130,9 @@ TEST(AnimFiles, BadControllersAreRefusedWithFileAndPath) {
         {R"({"layers": [{"name": "L", "states": []}]})", "$.layers[0].states: expected a non-empty array of states"},
         {R"({"layers": [{"name": "L", "defaultState": "B", )" + states + "}]}",
          "$.layers[0].defaultState: unknown state \"B\""},
+        // A line break in a quoted name is written out: the error stays one line.
+        {R"({"layers": [{"name": "L", "defaultState": "B\n\t", )" + states + "}]}",
+         "$.layers[0].defaultState: unknown state \"B\\n\\t\""},
         {R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "Z", "exitTime": 1}]}]}]})",
          "$.layers[0].states[0].transitions[0].to: unknown state \"Z\""},
         {R"({"layers": [{"name": "L", "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "P", "mode": "If"}]}]}]}]})",
